@@ -1,0 +1,86 @@
+#pragma once
+// Value: a character string, a number carrying its display width and decimals, a logical
+// value, or the undefined value of a missing variable. Width and decimals are display
+// metadata: operators derive them, stores adjust them, and only arithmetic and ROUND change
+// the number itself.
+#include <cstdint>
+#include <string_view>
+
+namespace kestora {
+
+// The runtime-wide count of decimals: the minimum decimals of a quotient or a power.
+constexpr int DecimalsSetting = 2;
+// The longest character value.
+constexpr int MaxTextLength = 255;
+
+class Value {
+public:
+    enum class Kind : std::uint8_t { Undefined, Character, Number, Logical };
+
+    Value() = default;
+    // A literal written in the source: an integer's width is its count of characters.
+    Value(int literal);
+    Value(const char* literal) : Value(text(literal)) {}
+
+    static Value number(double x, int width, int decimals);
+    static Value text(std::string_view chars);
+    static Value logical(bool truth);
+
+    Kind kind() const { return kind_; }
+    bool isNumber() const { return kind_ == Kind::Number; }
+    bool isText() const { return kind_ == Kind::Character; }
+    double num() const { return number_; }
+    int width() const { return width_; }
+    int decimals() const { return decimals_; }
+    // The integer digits of the plain display: width less the decimals and their point.
+    int integerDigits() const;
+    std::string_view chars() const { return {chars_, length_}; }
+    bool truth() const { return truth_; }
+
+private:
+    Kind kind_ = Kind::Undefined;
+    std::uint8_t width_ = 0;
+    std::uint8_t decimals_ = 0;
+    std::uint8_t length_ = 0;
+    bool truth_ = false;
+    double number_ = 0;
+    char chars_[MaxTextLength + 1] = {};
+};
+
+// Literals that carry a width and decimals other than their digits: number(0, 5, 3).
+inline Value number(double x, int width, int decimals) { return Value::number(x, width, decimals); }
+inline Value text(std::string_view chars) { return Value::text(chars); }
+
+// Arithmetic: one binary64 operation each; a failed operation gives 0 without a message.
+Value operator+(const Value& a, const Value& b);
+Value operator-(const Value& a, const Value& b);
+Value operator*(const Value& a, const Value& b);
+Value operator/(const Value& a, const Value& b);
+Value power(const Value& a, const Value& b);  // a ** b
+Value ROUND(const Value& x, const Value& n);
+
+// Relational operators. Character values compare with the prefix rule unless fullCompare.
+enum class Outcome { Less, Equal, Greater };
+Outcome compare(const Value& a, const Value& b, bool fullCompare = false);
+inline bool operator==(const Value& a, const Value& b) { return compare(a, b) == Outcome::Equal; }
+inline bool operator!=(const Value& a, const Value& b) { return compare(a, b) != Outcome::Equal; }
+inline bool operator<(const Value& a, const Value& b) { return compare(a, b) == Outcome::Less; }
+inline bool operator>(const Value& a, const Value& b) { return compare(a, b) == Outcome::Greater; }
+
+// .AND. and .OR.: both operands are evaluated before the operator runs.
+inline bool both(bool a, bool b) { return a && b; }
+inline bool either(bool a, bool b) { return a || b; }
+
+// The substring test `needle $ haystack`: an empty needle is never contained.
+bool occursIn(const Value& needle, const Value& haystack);
+
+// Text to number: leading blanks, one sign, the longest decimal number that follows.
+double textToNumber(std::string_view text);
+// Number to integer, truncating toward zero; used for rows, columns and counts.
+int toInteger(const Value& v);
+int toInteger(double x);
+
+// The width and decimals a number gets when an application module stores it.
+Value adjustedForStore(const Value& v, bool globalDecimals = false);
+
+}  // namespace kestora
