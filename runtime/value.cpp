@@ -22,10 +22,18 @@ double checked(double result) { return unusable(result) ? 0.0 : result; }
 
 double safeAdd(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a + b); }
 double safeSub(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a - b); }
-double safeMul(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a * b); }
+// A zero that comes from nonzero operands is an underflow: it gives 0, never a signed -0.
+double safeMul(double a, double b)
+{
+    if (unusable(a) || unusable(b)) return 0.0;
+    double product = a * b;
+    return product == 0.0 && a != 0.0 && b != 0.0 ? 0.0 : checked(product);
+}
 double safeDiv(double a, double b)
 {
-    return unusable(a) || unusable(b) || b == 0.0 ? 0.0 : checked(a / b);
+    if (unusable(a) || unusable(b) || b == 0.0) return 0.0;
+    double quotient = a / b;
+    return quotient == 0.0 && a != 0.0 ? 0.0 : checked(quotient);
 }
 
 // a ** b as one correctly rounded operation, so that 10 ** 2 is exactly 100.
@@ -36,7 +44,8 @@ double safePow(double a, double b)
     if (a == 0) return 0.0;  // b > 0 gives 0; base 0 with b <= 0 is ours to choose: 0 too
     if (std::trunc(b) != b) return 0.0;  // a negative base with a fractional exponent: 0
     double magnitude = checked(std::pow(-a, b));
-    return std::fmod(b, 2.0) != 0.0 ? -magnitude : magnitude;
+    // An overflowed or underflowed magnitude is a failure and stays 0 whatever the exponent.
+    return magnitude != 0.0 && std::fmod(b, 2.0) != 0.0 ? -magnitude : magnitude;
 }
 
 Value numeric(double x, int width, int decimals) { return Value::number(x, width, decimals); }

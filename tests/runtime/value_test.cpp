@@ -1,0 +1,264 @@
+#include "runtime/value.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace kestora {
+namespace {
+
+// A computed number with the width and decimals it should carry.
+struct NumberCase {
+    const char* label;
+    Value result;
+    double number;
+    int width;
+    int decimals;
+};
+
+void expectNumbers(std::initializer_list<NumberCase> cases)
+{
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(c.result.isNumber());
+        EXPECT_EQ(c.result.num(), c.number);
+        EXPECT_EQ(std::signbit(c.result.num()), std::signbit(c.number));
+        EXPECT_EQ(c.result.width(), c.width);
+        EXPECT_EQ(c.result.decimals(), c.decimals);
+    }
+}
+
+const Value year = number(1990, 4, 0);   // a year read through "9999"
+const Value rate = number(9.5, 6, 3);    // a rate read through "99.999"
+const Value twelve = number(12, 5, 2);   // 12 written with 2 decimals
+const Value amount = number(1234.56, 10, 2);
+const Value factor = number(1.5, 14, 3);
+
+TEST(ValueArithmetic, WidthAndDecimalsFollowTheOperands)
+{
+    expectNumbers({
+        {"year + 1", year + Value(1), 1991, 5, 0},
+        {"rate / 12", rate / twelve, 9.5 / 12, 9, 3},
+        {"amount * factor", amount * factor, 1234.56 * 1.5, 24, 5},
+        {"sum takes the larger decimals", number(100.25, 6, 2) + number(0.5, 3, 1), 100.75, 7, 2},
+        {"difference", number(100.25, 6, 2) - number(0.5, 3, 1), 99.75, 7, 2},
+        {"quotient has at least the setting's decimals", Value(7) / Value(2), 3.5, 5, 2},
+        {"quotient counts the divisor's decimals again", Value(1) / number(4, 6, 4), 0.25, 11, 4},
+        {"10 ** 2", power(Value(10), Value(2)), 100, 13, 2},
+        {"power keeps more decimals of the base", power(number(1.5, 5, 3), Value(2)), 2.25, 10, 3},
+        {"power with a negative exponent", power(Value(10), Value(-2)), 0.01, 13, 2},
+        {"odd power of a negative base", power(Value(-2), Value(3)), -8, 13, 2},
+        {"even power of a negative base", power(Value(-2), Value(2)), 4, 13, 2},
+        {"ROUND keeps the decimals of x", ROUND(number(2.675, 5, 3), Value(2)), 268 * 0.01, 6, 3},
+    });
+}
+
+// Each row is the algorithm's own outcome: the whole part i of |x| * 10^n, plus 1 for a
+// fraction of a half or more, times 10^-n, with the sign of x.
+TEST(ValueArithmetic, RoundJudgesHalvesOnTheBinaryProduct)
+{
+    const int w = 8;
+    const int d = 3;
+    expectNumbers({
+        {"2.675 scales to exactly 267.5", ROUND(number(2.675, w, d), Value(2)), 268 * 0.01, w + 1, d},
+        {"1.005 scales to just below 100.5", ROUND(number(1.005, w, d), Value(2)), 1, w + 1, d},
+        {"0.285 scales to just below 28.5", ROUND(number(0.285, w, d), Value(2)), 28 * 0.01, w + 1, d},
+        {"-2.5 rounds away from zero", ROUND(number(-2.5, w, d), Value(0)), -3, w + 1, d},
+        {"-0.005 rounds away from zero", ROUND(number(-0.005, w, d), Value(2)), -(1 * 0.01), w + 1, d},
+        {"below the half", ROUND(number(2.4999, w, d), Value(0)), 2, w + 1, d},
+        {"places are truncated toward zero", ROUND(number(2.675, w, d), number(2.9, 4, 1)), 268 * 0.01, w + 1, d},
+        {"negative places", ROUND(number(1250, w, d), Value(-2)), 13 * 100.0, w + 1, d},
+    });
+}
+
+TEST(ValueArithmetic, FailedOperationsGiveZero)
+{
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    expectNumbers({
+        {"1 / 0", Value(1) / Value(0), 0, 5, 2},
+        {"-1 / 0", Value(-1) / Value(0), 0, 6, 2},
+        {"0 / 0", Value(0) / Value(0), 0, 5, 2},
+        {"overflowing power", power(Value(10), Value(400)), 0, 13, 2},
+        {"overflowing sum", number(1e308, 10, 0) + number(1e308, 10, 0), 0, 11, 0},
+        {"product underflowing to zero", number(1e-200, 10, 0) * number(1e-200, 10, 0), 0, 21, 0},
+        {"negative product underflowing to zero", number(-1e-200, 10, 0) * number(1e-200, 10, 0), 0, 21, 0},
+        {"quotient underflowing to zero", number(-1e-200, 10, 0) / number(1e200, 10, 0), 0, 14, 2},
+        {"overflowing odd power of a negative base", power(Value(-10), Value(401)), 0, 13, 2},
+        {"underflowing odd power of a negative base", power(Value(-10), Value(-401)), 0, 13, 2},
+        {"product underflowing to a denormal", number(1e-160, 10, 0) * number(1e-160, 10, 0), 0, 21, 0},
+        {"denormal operand", number(denormal, 10, 0) + Value(1), 0, 11, 0},
+        {"overflowing inner step of ROUND", ROUND(number(1e300, 10, 0), Value(100)), 0, 11, 0},
+    });
+}
+
+TEST(ValueCompare, NumbersCompareExactlyUpToATinyTolerance)
+{
+    const Value zero(0);
+    struct Case {
+        const char* label;
+        Value left;
+        Value right;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"half an ulp of 1 above 0", number(5.551115123125783e-17, 10, 0), zero, Outcome::Greater},
+        {"the tolerance itself", number(9.999999999999999e-102, 10, 0), zero, Outcome::Greater},
+        {"below the tolerance", number(9.99999999999999e-103, 10, 0), zero, Outcome::Equal},
+        {"below the tolerance, negative", number(-9.99999999999999e-103, 10, 0), zero, Outcome::Equal},
+        {"less", number(-5.551115123125783e-17, 10, 0), zero, Outcome::Less},
+        {"0.1 + 0.2 against 0.3", number(0.1, 3, 1) + number(0.2, 3, 1), number(0.3, 3, 1), Outcome::Greater},
+        {"width and decimals do not count", number(2, 10, 2), Value(2), Outcome::Equal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(compare(c.left, c.right), c.outcome);
+    }
+    EXPECT_FALSE(number(0.1, 3, 1) + number(0.2, 3, 1) == number(0.3, 3, 1));
+}
+
+TEST(ValueCompare, CharacterStrings)
+{
+    struct Case {
+        const char* left;
+        const char* right;
+        bool fullCompare;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"ABC", "AB", false, Outcome::Equal},  // the left begins with the right
+        {"AB", "ABC", false, Outcome::Less},
+        {"", "", false, Outcome::Equal},
+        {"X", "", false, Outcome::Equal},
+        {"", "X", false, Outcome::Less},
+        {"B", "ABC", false, Outcome::Greater},
+        {"ABD", "ABC", false, Outcome::Greater},
+        {"\xE9", "z", false, Outcome::Greater},  // bytes compare unsigned
+        {"ABC", "AB", true, Outcome::Greater},
+        {"AB  ", "AB", true, Outcome::Equal},
+        {"AB", "AB  ", true, Outcome::Equal},
+        {"AB C", "AB", true, Outcome::Greater},
+        {"AB", "AB C", true, Outcome::Less},
+        {"X", "", true, Outcome::Greater},
+        {"  ", "", true, Outcome::Equal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.left + "\" vs \"" + c.right + "\"" + (c.fullCompare ? " full" : ""));
+        const Value left(c.left);
+        const Value right(c.right);
+        EXPECT_EQ(compare(left, right, c.fullCompare), c.outcome);
+        if (c.fullCompare) continue;
+        EXPECT_EQ(left == right, c.outcome == Outcome::Equal);
+        EXPECT_EQ(left != right, c.outcome != Outcome::Equal);
+        EXPECT_EQ(left < right, c.outcome == Outcome::Less);
+        EXPECT_EQ(left > right, c.outcome == Outcome::Greater);
+    }
+}
+
+TEST(ValueText, OccursIn)
+{
+    struct Case {
+        const char* needle;
+        const char* haystack;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"M", "MB", true},  {"B", "MB", true},     {"MB", "MB", true}, {" ", "MB", false},
+        {"", "MB", false},  {"", "", false},       {"b", "MB", false}, {"MBX", "MB", false},
+        {"YN", "NYN", true}, {"NN", "NYN", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.needle + "\" in \"" + c.haystack + "\"");
+        EXPECT_EQ(occursIn(Value(c.needle), Value(c.haystack)), c.contained);
+    }
+}
+
+TEST(ValueText, TextToNumberTakesTheLongestLeadingNumber)
+{
+    struct Case {
+        const char* text;
+        double number;
+    };
+    const Case cases[] = {
+        {"  12", 12},      {"+3.25", 3.25},  {"-7", -7},       {"1.5E3", 1500},  {"2e-2", 0.02},
+        {"4e+1", 40},      {"1e", 1},        {"1e+", 1},       {"0.1", 0.1},     {"5.", 5},
+        {"1.2.3", 1.2},    {"12abc", 12},    {"1,5", 1},       {"  -.5", -0.5},  {"007", 7},
+        {"", 0},           {"   ", 0},       {"abc", 0},       {".", 0},         {"-", 0},
+        {" - 5", 0},       {"-0", 0},        {"-0.000", 0},    {"-0e5", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const double x = textToNumber(c.text);
+        EXPECT_EQ(x, c.number);
+        EXPECT_EQ(std::signbit(x), std::signbit(c.number));
+    }
+}
+
+TEST(ValueText, ToIntegerTruncatesTowardZero)
+{
+    const std::pair<double, int> cases[] = {{2.9, 2}, {-2.9, -2}, {-0.5, 0}, {0.99, 0}, {7, 7}, {-24, -24}};
+    for (auto [x, whole] : cases) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(toInteger(x), whole);
+        EXPECT_EQ(toInteger(number(x, 10, 2)), whole);
+    }
+}
+
+TEST(ValueStore, StoringAdjustsWidthAndDecimalsOnly)
+{
+    const Value product = number(12.34, 5, 2) * number(1.005, 5, 3);
+    struct Case {
+        const char* label;
+        Value stored;
+        int width;
+        int decimals;
+    };
+    const Case cases[] = {
+        {"0", Value(0), 10, 0},
+        {"0 written with 3 decimals", number(0, 5, 3), 14, 3},
+        {"0 written with 2 decimals", number(0, 4, 2), 13, 2},
+        {"year + 1", year + Value(1), 10, 0},
+        {"ROUND of a product keeps its decimals", ROUND(product, Value(2)), 16, 5},
+        {"just below ten billion", number(9999999999.0, 10, 0), 10, 0},
+        {"just above minus one billion", number(-999999999.0, 10, 0), 10, 0},
+        {"ten billion", number(10000000000.0, 11, 0), 11, 0},
+        {"minus one billion", number(-1000000000.0, 11, 0), 11, 0},
+        {"ten billion with decimals takes their room twice", number(10000000000.0, 14, 2), 17, 2},
+        {"own digits of ten or fewer", number(10000000000.0, 5, 0), 10, 0},
+        {"wide", number(1e100, 101, 0), 101, 0},
+        {"capped", number(1e100, 120, 4), 110, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Value v = adjustedForStore(c.stored);
+        EXPECT_EQ(v.num(), c.stored.num());
+        EXPECT_EQ(v.width(), c.width);
+        EXPECT_EQ(v.decimals(), c.decimals);
+    }
+
+    const Value global = adjustedForStore(number(0, 5, 3), true);
+    EXPECT_EQ(global.width(), 13);
+    EXPECT_EQ(global.decimals(), 2);
+    EXPECT_EQ(adjustedForStore(Value("ABC")).chars(), "ABC");
+}
+
+TEST(ValueLiteral, IntegerWidthIsItsCountOfCharacters)
+{
+    const std::pair<int, int> cases[] = {
+        {0, 1}, {7, 1}, {12, 2}, {1990, 4}, {-1, 2}, {-250, 4}, {INT_MAX, 10}, {INT_MIN, 11},
+    };
+    for (auto [literal, width] : cases) {
+        SCOPED_TRACE(literal);
+        const Value v(literal);
+        ASSERT_TRUE(v.isNumber());
+        EXPECT_EQ(v.num(), literal);
+        EXPECT_EQ(v.width(), width);
+        EXPECT_EQ(v.decimals(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace kestora
