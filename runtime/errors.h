@@ -36,6 +36,20 @@ constexpr int PrinterWrite = 26;
 constexpr int PrinterSeek = 27;
 constexpr int NameTooLong = 44;
 constexpr int BadBox = 63;
+// Ours to choose: more pending fields than the work area holds, and calls nested too deep.
+constexpr int FieldAreaFull = 70;
+constexpr int CallsTooDeep = 71;
 }  // namespace error
+
+}  // namespace kestora
+
+namespace kestora {
+
+// Unwinds to the program's entry point for a normal end from deep inside (the terminate
+// prompt answered with Y).
+class NormalEnd : public std::exception {
+public:
+    const char* what() const noexcept override { return "normal end"; }
+};
 
 }  // namespace kestora

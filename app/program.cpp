@@ -1,0 +1,33 @@
+#include "app/modules.h"
+
+namespace kestora {
+
+namespace {
+
+// Sorted by name: modules are found by bisection.
+constexpr ModuleInfo Modules[] = {
+    {"KST", KST},
+    {"LOGO", Logo},
+    {"MSG1", Msg1},
+    {"MSG2", Msg2},
+    {"PROC", Proc},
+};
+
+constexpr ModuleInfo ProcProcedures[] = {
+    {"FORM1", Form1},
+};
+
+constexpr ProcedureLibrary Libraries[] = {
+    {"PROC", ProcProcedures},
+};
+
+constexpr Program Kestora{ModuleTable(Modules), Libraries, "KST"};
+
+}  // namespace
+
+const Program& kestoraProgram() { return Kestora; }
+
+// The module that holds the procedure library of the same name; its own body only returns.
+void Proc(Runtime&) {}
+
+}  // namespace kestora

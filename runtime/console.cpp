@@ -1,0 +1,337 @@
+#include "runtime/console.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "runtime/errors.h"
+#include "runtime/printer.h"
+
+namespace kestora {
+
+namespace {
+
+constexpr std::uint8_t Blank = ' ';
+constexpr int LastRow = ScreenRows - 1;
+constexpr int LastCol = ScreenCols - 1;
+
+// Box characters of code page 437, in the order horizontal, vertical, top left, top right,
+// bottom left, bottom right.
+struct BoxChars {
+    std::uint8_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
+};
+constexpr BoxChars DoubleBox{205, 186, 201, 187, 200, 188};
+constexpr BoxChars SingleBox{196, 179, 218, 191, 192, 217};
+
+constexpr std::string_view MainModuleName = "KST";
+constexpr std::string_view KeyPromptText = "Press any key to continue...";
+
+}  // namespace
+
+std::uint8_t parseColorSpec(std::string_view spec)
+{
+    int colour[2] = {0, 0};  // foreground, background
+    int part = 0;
+    bool bright = false;
+    bool blink = false;
+    for (std::size_t i = 0; i < spec.size(); ++i) {
+        char c = spec[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c >= '0' && c <= '9') {
+            int n = 0;
+            while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') n = n * 10 + (spec[i++] - '0');
+            --i;
+            colour[part] |= n;
+            continue;
+        }
+        if (c == '/') {
+            if (part == 1) break;  // a second "/" ends the text
+            part = 1;
+            continue;
+        }
+        switch (c) {
+        case 'B': case 'U': colour[part] |= 1; break;
+        case 'G': colour[part] |= 2; break;
+        case 'R': colour[part] |= 4; break;
+        case 'W': colour[part] |= 7; break;
+        case '+': bright = true; break;
+        case '*': blink = true; break;
+        default: break;  // any other letter means black
+        }
+    }
+    return static_cast<std::uint8_t>(((bright ? 8 : 0) + colour[0] + (blink ? 128 : 0) + 16 * (colour[1] % 8)) & 0xFF);
+}
+
+Console::Console(Terminal& terminal, Printer& printer) : terminal_(terminal), printer_(printer)
+{
+    for (Cell& cell : screen_.cells) cell = Cell{Blank, StandardStartAttr};
+}
+
+void Console::setColor(std::string_view spec)
+{
+    standard_ = parseColorSpec(spec);
+    current_ = standard_;
+    // The enhanced colour swaps foreground and background and keeps bright and blink.
+    enhanced_ = static_cast<std::uint8_t>((standard_ & 136) + 16 * (standard_ & 7) + ((standard_ / 16) & 7));
+    screen_.border = 0;
+}
+
+void Console::setColor() { setColor("W"); }
+
+void Console::placeCursor(int row, int col)
+{
+    row_ = std::clamp(row, 0, LastRow);
+    col_ = std::clamp(col, 0, LastCol);
+    screen_.cursorRow = row_;
+    screen_.cursorCol = col_;
+}
+
+void Console::scrollUp()
+{
+    std::copy(screen_.cells.begin() + ScreenCols, screen_.cells.end(), screen_.cells.begin());
+    fillRow(LastRow, 0, LastCol);
+}
+
+void Console::lineFeed()
+{
+    if (row_ < LastRow) ++row_;
+    else scrollUp();
+}
+
+void Console::writeChar(std::uint8_t c)
+{
+    switch (c) {
+    case '\r': col_ = 0; return;
+    case '\n': lineFeed(); return;
+    case 7:
+        terminal_.beep();
+        return;
+    default:
+        break;
+    }
+    screen_.at(row_, col_) = Cell{c, current_};
+    if (col_ < LastCol) {
+        ++col_;
+        return;
+    }
+    col_ = 0;
+    if (!(scrollSuppressed_ && row_ == LastRow)) lineFeed();
+}
+
+void Console::writeText(std::string_view text)
+{
+    for (char c : text) writeChar(static_cast<std::uint8_t>(c));
+}
+
+void Console::fillRow(int row, int fromCol, int toCol)
+{
+    auto first = screen_.cells.begin() + row * ScreenCols + fromCol;
+    std::fill(first, first + (toCol - fromCol + 1), Cell{Blank, current_});
+}
+
+void Console::eraseToEndOfLine(bool below)
+{
+    int last = below ? LastRow : row_;
+    for (int r = row_; r <= last; ++r) fillRow(r, col_, LastCol);
+}
+
+void Console::clearScreen()
+{
+    std::fill(screen_.cells.begin(), screen_.cells.end(), Cell{Blank, current_});
+    placeCursor(0, 0);
+}
+
+void Console::drawBox(int top, int left, int bottom, int right, BoxStyle style)
+{
+    if (top < 0 || left < 0 || bottom < 0 || right < 0 || top > bottom || left > right) {
+        char detail[48];
+        std::snprintf(detail, sizeof detail, "@ %d,%d to %d,%d", top, left, bottom, right);
+        throw RuntimeError(error::BadBox, detail);
+    }
+    // Frames wider or taller than the screen are cut to it.
+    bottom = std::min(bottom, LastRow);
+    right = std::min(right, LastCol);
+    top = std::min(top, bottom);
+    left = std::min(left, right);
+    if (style == BoxStyle::Erase) {
+        for (int r = top; r <= bottom; ++r) fillRow(r, left, right);
+        placeCursor(bottom, right);
+        return;
+    }
+    const BoxChars& box = style == BoxStyle::Double ? DoubleBox : SingleBox;
+    placeCursor(top, left);
+    if (top == bottom) {
+        for (int c = left; c <= right; ++c) writeChar(box.horizontal);
+        return;
+    }
+    if (left == right) {
+        writeChar(box.vertical);
+    } else {
+        writeChar(box.topLeft);
+        for (int c = left + 1; c < right; ++c) writeChar(box.horizontal);
+        writeChar(box.topRight);
+    }
+    for (int r = top + 1; r < bottom; ++r) {
+        placeCursor(r, left);
+        writeChar(box.vertical);
+        placeCursor(r, right);
+        writeChar(box.vertical);
+    }
+    placeCursor(bottom, left);
+    if (left == right) {
+        writeChar(box.vertical);
+        return;
+    }
+    // The bottom line is assembled in a buffer of the screen's width before it is written.
+    std::array<std::uint8_t, ScreenCols> line{};
+    int n = 0;
+    line[static_cast<std::size_t>(n++)] = box.bottomLeft;
+    for (int c = left + 1; c < right; ++c) line[static_cast<std::size_t>(n++)] = box.horizontal;
+    line[static_cast<std::size_t>(n++)] = box.bottomRight;
+    for (int i = 0; i < n; ++i) writeChar(line[static_cast<std::size_t>(i)]);
+}
+
+void Console::streamChar(std::uint8_t c)
+{
+    std::uint8_t mask = settings_.destinations();
+    if (mask & ToScreen) writeChar(c);
+    if (mask & ToPrinter) printer_.countedOutput(c);
+}
+
+void Console::streamText(std::string_view text)
+{
+    for (char c : text) streamChar(static_cast<std::uint8_t>(c));
+    pollKeyboard();
+}
+
+void Console::streamNewLine()
+{
+    streamChar('\r');
+    streamChar('\n');
+}
+
+void Console::enqueue(KeyCode key)
+{
+    int capacity = settings_.test(ESC_BREAK) ? TypeAheadSetting : TypeAheadCapacityNoBreak;
+    if (typeAheadCount_ >= capacity) {
+        writeChar(7);
+        return;
+    }
+    typeAhead_[static_cast<std::size_t>((typeAheadHead_ + typeAheadCount_) % TypeAheadSetting)] = key;
+    ++typeAheadCount_;
+}
+
+void Console::pollKeyboard()
+{
+    auto key = terminal_.pollKey(screen_);
+    if (!key) return;
+    bool escBreak = settings_.test(ESC_BREAK);
+    if (*key == KeyCode::CtrlP) {
+        settings_.set(STREAM_TO_PRINTER, !settings_.test(STREAM_TO_PRINTER));
+    } else if (*key == KeyCode::CtrlS && escBreak) {
+        for (;;) {
+            KeyCode k = waitKeyboard();
+            if (k != KeyCode::CtrlP) break;
+            settings_.set(STREAM_TO_PRINTER, !settings_.test(STREAM_TO_PRINTER));
+        }
+    } else if (*key == KeyCode::Esc && escBreak) {
+        discardTypeAhead();
+        terminatePrompt();
+    } else {
+        enqueue(*key);
+    }
+}
+
+KeyCode Console::waitKeyboard()
+{
+    screen_.cursorRow = row_;
+    screen_.cursorCol = col_;
+    return terminal_.waitKey(screen_);
+}
+
+KeyCode Console::readKey()
+{
+    if (typeAheadCount_ > 0) {
+        KeyCode key = typeAhead_[static_cast<std::size_t>(typeAheadHead_)];
+        typeAheadHead_ = (typeAheadHead_ + 1) % TypeAheadSetting;
+        --typeAheadCount_;
+        return key;
+    }
+    return waitKeyboard();
+}
+
+void Console::setFunctionKeyMacro(int n, std::string_view text)
+{
+    if (n < 1 || n > FunctionKeys) return;
+    Macro& macro = macros_[static_cast<std::size_t>(n - 1)];
+    macro.length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), MacroLength));
+    std::copy_n(text.begin(), macro.length, macro.text.begin());
+}
+
+std::string_view Console::functionKeyMacro(KeyCode key) const
+{
+    int n = (codeOf(key) >> 8) - (codeOf(KeyCode::F1) >> 8) + 1;
+    if ((codeOf(key) & 0xFF) != 0 || n < 1 || n > FunctionKeys) return {};
+    const Macro& macro = macros_[static_cast<std::size_t>(n - 1)];
+    return {macro.text.data(), macro.length};
+}
+
+KeyCode Console::readEditorKey()
+{
+    // A macro's characters follow one by one before the keyboard is looked at again; ";"
+    // stands for Enter.
+    auto deliver = [this]() {
+        char c = pendingMacro_.front();
+        pendingMacro_.remove_prefix(1);
+        return c == ';' ? KeyCode::Enter : charKey(static_cast<unsigned char>(c));
+    };
+    if (!pendingMacro_.empty()) return deliver();
+    KeyCode key = readKey();
+    if (codeOf(key) < codeOf(KeyCode::F1) || codeOf(key) > codeOf(KeyCode::F10)) return key;
+    pendingMacro_ = functionKeyMacro(key);
+    if (pendingMacro_.empty()) return KeyCode::None;
+    return deliver();
+}
+
+void Console::terminatePrompt()
+{
+    writeChar(7);
+    SettingFlags saved = settings_;
+    settings_.set(STREAM_TO_SCREEN, true);
+    settings_.set(ESC_BREAK, false);
+    streamNewLine();
+    streamText("Terminate ");
+    streamText(MainModuleName);
+    streamText(" (Y/N) ");
+    for (;;) {
+        KeyCode key = readKey();
+        if (key == KeyCode{'Y'} || key == KeyCode{'y'}) {
+            streamText("Yes");
+            throw NormalEnd();
+        }
+        if (key == KeyCode{'N'} || key == KeyCode{'n'}) {
+            streamText("No");
+            streamNewLine();
+            settings_ = saved;
+            return;
+        }
+        writeChar(7);
+    }
+}
+
+void Console::waitForKey()
+{
+    streamNewLine();
+    streamText(KeyPromptText);
+    KeyCode key = readKey();
+    if (key == KeyCode::Esc && settings_.test(ESC_BREAK)) terminatePrompt();
+    std::uint16_t code = codeOf(key);
+    if (code >= 32 && code <= 126) {
+        streamChar(static_cast<std::uint8_t>(code));
+    } else if (key == KeyCode::Backspace) {
+        streamChar(127);
+    } else if (code >= codeOf(KeyCode::F1) && code <= codeOf(KeyCode::F10) && (code & 0xFF) == 0) {
+        streamChar(static_cast<std::uint8_t>(314 - (code >> 8)));
+    }
+}
+
+}  // namespace kestora

@@ -1,0 +1,96 @@
+#include "runtime/fields.h"
+
+#include "runtime/errors.h"
+
+namespace kestora {
+
+namespace {
+
+// The fixed part of a field record in the work area: position, widths, kind, flags, bounds.
+constexpr std::size_t RecordHeader = 2 + 11 + 1 + 1 + 2 + 1 + 16 + 1;
+
+}  // namespace
+
+InputField& PendingFields::append()
+{
+    if (count_ >= MaxFields) throw RuntimeError(error::FieldAreaFull, "INPUT FIELDS");
+    InputField& field = fields_[static_cast<std::size_t>(count_++)];
+    field = InputField{};
+    return field;
+}
+
+void PendingFields::account(const InputField& field)
+{
+    // The longest edit text needs the template's length at the bottom of the area.
+    bytesUsed_ += RecordHeader + field.text.size() + 1 + field.fieldTemplate.size() + 1;
+    if (bytesUsed_ + 256 > WorkArea) {
+        --count_;
+        bytesUsed_ -= RecordHeader + field.text.size() + 1 + field.fieldTemplate.size() + 1;
+        throw RuntimeError(error::FieldAreaFull, "INPUT FIELDS");
+    }
+}
+
+std::uint8_t charClass(std::uint8_t c) { return c >= 128 && c <= 254 ? static_cast<std::uint8_t>(c - 128) : c; }
+
+bool isDigit(std::uint8_t c)
+{
+    c = charClass(c);
+    return c >= '0' && c <= '9';
+}
+
+bool isLetter(std::uint8_t c)
+{
+    c = charClass(c);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::uint8_t upperCased(std::uint8_t c)
+{
+    std::uint8_t k = charClass(c);
+    return k >= 'a' && k <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
+}
+
+bool isDataPosition(char templateChar)
+{
+    switch (templateChar) {
+    case '9': case '#': case 'A': case 'a': case 'N': case 'n': case 'L': case 'l':
+    case 'X': case 'x': case '!':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool numericFieldAccepts(std::uint8_t c) { return isDigit(c) || c == '+' || c == '-' || c == '.' || c == ' '; }
+
+bool characterFieldAccepts(char templateChar, std::uint8_t c)
+{
+    switch (templateChar) {
+    case '9': return isDigit(c);
+    case '#': return numericFieldAccepts(c);
+    case 'A': case 'a': return isLetter(c);
+    case 'N': case 'n': return isLetter(c) || isDigit(c);
+    case 'L': case 'l': {
+        std::uint8_t u = upperCased(charClass(c));
+        return u == 'Y' || u == 'T' || u == 'N' || u == 'F';
+    }
+    case 'X': case 'x': case '!': return c >= 32 && c <= 254;
+    default: return false;
+    }
+}
+
+void defaultTextTemplate(std::size_t length, FixedText<255>& out)
+{
+    out.clear();
+    out.resize(length, 'X');
+}
+
+void defaultNumberTemplate(int width, int decimals, FixedText<255>& out)
+{
+    out.clear();
+    out.resize(static_cast<std::size_t>(width > 0 ? width : 1), '9');
+    int point = width - decimals - 1;
+    if (decimals > 0 && point >= 0 && point < width) out[static_cast<std::size_t>(point)] = '.';
+}
+
+}  // namespace kestora

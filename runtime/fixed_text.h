@@ -1,0 +1,51 @@
+#pragma once
+// A text of bounded length kept inline, so that building it never allocates.
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace kestora {
+
+template <std::size_t Capacity>
+class FixedText {
+public:
+    FixedText() = default;
+    FixedText(std::string_view text) { assign(text); }
+
+    void assign(std::string_view text)
+    {
+        size_ = std::min(text.size(), Capacity);
+        std::copy_n(text.data(), size_, data_);
+    }
+    void append(std::string_view text)
+    {
+        std::size_t n = std::min(text.size(), Capacity - size_);
+        std::copy_n(text.data(), n, data_ + size_);
+        size_ += n;
+    }
+    void push_back(char c)
+    {
+        if (size_ < Capacity) data_[size_++] = c;
+    }
+    void resize(std::size_t n, char fill = ' ')
+    {
+        n = std::min(n, Capacity);
+        if (n > size_) std::fill(data_ + size_, data_ + n, fill);
+        size_ = n;
+    }
+    void clear() { size_ = 0; }
+
+    std::string_view view() const { return {data_, size_}; }
+    operator std::string_view() const { return view(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char& operator[](std::size_t i) { return data_[i]; }
+    char operator[](std::size_t i) const { return data_[i]; }
+    static constexpr std::size_t capacity() { return Capacity; }
+
+private:
+    char data_[Capacity] = {};
+    std::size_t size_ = 0;
+};
+
+}  // namespace kestora

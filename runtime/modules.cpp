@@ -1,0 +1,46 @@
+#include "runtime/modules.h"
+
+#include <algorithm>
+
+#include "runtime/errors.h"
+
+namespace kestora {
+
+const ModuleInfo* ModuleTable::find(std::string_view upperName) const
+{
+    auto it = std::lower_bound(modules_.begin(), modules_.end(), upperName,
+                               [](const ModuleInfo& m, std::string_view name) { return m.name < name; });
+    return it != modules_.end() && it->name == upperName ? &*it : nullptr;
+}
+
+const ModuleInfo* ProcedureLibrary::find(std::string_view upperName) const
+{
+    for (const ModuleInfo& procedure : procedures) {
+        if (procedure.name == upperName) return &procedure;
+    }
+    return nullptr;
+}
+
+FixedText<255> normaliseModuleName(std::string_view name)
+{
+    std::size_t cut = name.find_last_of(":\\");
+    if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+    FixedText<255> upper;
+    for (char c : name) upper.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+    return upper;
+}
+
+void CallStack::push(std::string_view name)
+{
+    if (level_ + 1 >= MaxCallLevels) throw RuntimeError(error::CallsTooDeep, name);
+    ++level_;
+    records_[static_cast<std::size_t>(level_)] = Record{FixedText<ModuleNameLength>(name), false};
+}
+
+void CallStack::reset(std::string_view mainModule)
+{
+    level_ = 0;
+    records_[0] = Record{FixedText<ModuleNameLength>(mainModule), false};
+}
+
+}  // namespace kestora

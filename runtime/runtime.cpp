@@ -1,0 +1,334 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/templates.h"
+
+namespace kestora {
+
+namespace {
+
+class HeapWorkingMemory : public WorkingMemory {
+public:
+    std::byte* obtain(std::size_t bytes) override
+    {
+        block_ = std::make_unique<std::byte[]>(bytes);
+        return block_.get();
+    }
+
+private:
+    std::unique_ptr<std::byte[]> block_;
+};
+
+constexpr std::size_t WorkingMemorySize = VariableStore::MemoryNeeded;
+
+// Output of a positioned statement at the very last cell does not scroll the screen.
+class NoScrollWhile {
+public:
+    explicit NoScrollWhile(Console& console) : console_(console) { console_.setScrollSuppressed(true); }
+    ~NoScrollWhile() { console_.setScrollSuppressed(false); }
+    NoScrollWhile(const NoScrollWhile&) = delete;
+    NoScrollWhile& operator=(const NoScrollWhile&) = delete;
+
+private:
+    Console& console_;
+};
+
+int decimalRoom(int d) { return d + (d > 0 ? 1 : 0); }
+
+}  // namespace
+
+Runtime::Runtime(Terminal& terminal, PrinterDevice& printerDevice, WorkingMemory* memory)
+    : terminal_(terminal), printerDevice_(printerDevice), memory_(memory), printer_(printerDevice),
+      console_(terminal, printer_)
+{
+    if (memory_ == nullptr) {
+        ownMemory_ = std::make_unique<HeapWorkingMemory>();
+        memory_ = ownMemory_.get();
+    }
+}
+
+Runtime::~Runtime() = default;
+
+void Runtime::startUp()
+{
+    calls_.reset(program_->mainModule);
+    activeLibrary_ = nullptr;
+    fields_.clear();
+    leftMark_ = rightMark_ = ':';
+    printerDevice_.open();
+}
+
+int Runtime::run(const Program& program)
+{
+    program_ = &program;
+    std::byte* memory = memory_->obtain(WorkingMemorySize);
+    if (memory == nullptr) {
+        console_.writeChar(7);
+        console_.streamNewLine();
+        console_.streamText("Not enough memory");
+        terminal_.finish(console_.screen());
+        return ExitNoMemory;
+    }
+    variables_.attach(memory);
+    lastError_ = RuntimeError(0);
+    try {
+        try {
+            startUp();
+            const ModuleInfo* main = program.modules.find(normaliseModuleName(program.mainModule));
+            if (main == nullptr) raiseError(error::ModuleNotFound, normaliseModuleName(program.mainModule));
+            main->entry(*this);
+        } catch (const NormalEnd&) {
+        }
+        endProgram();
+        return ExitNormal;
+    } catch (const RuntimeError& error) {
+        lastError_ = error;
+        try {
+            showErrorReport(error);
+            endProgram();
+        } catch (const TerminalLost&) {
+            printerDevice_.close();
+        }
+        return ExitAfterError;
+    } catch (const TerminalLost&) {
+        printerDevice_.close();
+        return ExitAfterError;
+    }
+}
+
+void Runtime::endProgram()
+{
+    console_.settings().set(STREAM_TO_SCREEN, true);
+    try {
+        console_.streamNewLine();
+    } catch (const RuntimeError&) {
+        // The printer failing on the last new line of an echoed stream changes nothing now.
+    }
+    printerDevice_.close();
+    console_.setColor();
+    console_.clearScreen();
+    console_.screen().border = 0;
+    terminal_.finish(console_.screen());
+}
+
+void Runtime::formatShown(const Value& shown, const Value* showTemplate, FixedText<255>& out) const
+{
+    switch (shown.kind()) {
+    case Value::Kind::Number: {
+        int width = shown.width();
+        int decimals = shown.decimals();
+        if (testFlag(GLOBAL_DECIMALS)) {
+            width = shown.integerDigits() + decimalRoom(DecimalsSetting);
+            decimals = DecimalsSetting;
+        }
+        if (showTemplate != nullptr) out.assign(templatedNumber(shown.num(), width, decimals, showTemplate->chars()).view());
+        else out.assign(plain(shown.num(), width, decimals).view());
+        return;
+    }
+    case Value::Kind::Character:
+        if (showTemplate != nullptr) out.assign(templatedText(shown.chars(), showTemplate->chars()).view());
+        else out.assign(shown.chars());
+        return;
+    case Value::Kind::Logical:
+        out.assign(shown.truth() ? "T" : "F");
+        return;
+    case Value::Kind::Undefined:
+        out.clear();
+        return;
+    }
+}
+
+void Runtime::positionedStatement(int mode, std::initializer_list<Value> arguments, const Value& column, const Value& row)
+{
+    NoScrollWhile noScroll(console_);
+    const Value* next = arguments.begin();
+    auto take = [&](int bit) -> const Value* {
+        if ((mode & bit) == 0 || next == arguments.end()) return nullptr;
+        return next++;
+    };
+    const Value* high = (mode & RANGE) ? take(RANGE) : nullptr;
+    const Value* low = (mode & RANGE) ? take(RANGE) : nullptr;
+    const Value* fieldTemplate = take(FIELD_TEMPLATE);
+    const Value* variableName = take(FIELD);
+    const Value* showTemplate = take(SHOW_TEMPLATE);
+    const Value* shown = take(SHOW);
+    int r = toInteger(row);
+    int c = toInteger(column);
+    bool onPrinter = printer_.device() == OutputDevice::Printer;
+
+    if (onPrinter) printer_.moveTo(r, c, testFlag(EJECT_FORM_FEED));
+    else console_.placeCursor(r, c);
+
+    if (shown != nullptr) {
+        console_.pollKeyboard();
+        FixedText<255> text;
+        formatShown(*shown, showTemplate, text);
+        if (onPrinter) printer_.countedText(text);
+        else console_.writeText(text);
+    }
+    if (variableName != nullptr) {
+        if (onPrinter) return;  // fields are only registered on the screen
+        if (shown != nullptr) console_.placeCursor(console_.cursorRow(), console_.cursorCol() + 1);
+        registerField(*variableName, fieldTemplate, high, low);
+        return;
+    }
+    if (shown == nullptr && !onPrinter) console_.eraseToEndOfLine((mode & CLEAR_BELOW) != 0);
+}
+
+void Runtime::registerField(const Value& variableName, const Value* fieldTemplate, const Value* high, const Value* low)
+{
+    bool marks = testFlag(FIELD_MARKS);
+    bool highlight = testFlag(FIELD_HIGHLIGHT);
+    if (marks) console_.writeChar(static_cast<std::uint8_t>(leftMark_));
+    if (highlight) console_.selectEnhanced();
+
+    Value value = variables_.fetch(variableName.chars());
+    InputField& field = fields_.append();
+    field.row = static_cast<std::uint8_t>(console_.cursorRow());
+    field.column = static_cast<std::uint8_t>(console_.cursorCol());
+    field.name.assign(VariableStore::normalise(variableName.chars()).view());
+    field.numeric = value.isNumber();
+    if (fieldTemplate != nullptr && !fieldTemplate->chars().empty()) field.fieldTemplate.assign(fieldTemplate->chars());
+    else if (field.numeric) defaultNumberTemplate(value.width(), value.decimals(), field.fieldTemplate);
+    else defaultTextTemplate(value.chars().size(), field.fieldTemplate);
+    std::string_view shownText;
+    if (field.numeric) {
+        field.decimals = static_cast<std::uint8_t>(templateDecimals(field.fieldTemplate));
+        field.text.assign(fieldNumberText(value.num(), field.fieldTemplate).view());
+        field.width = static_cast<std::uint8_t>(field.text.size());
+        field.displayWidth = field.width;
+        shownText = field.text;
+    } else {
+        std::string_view chars = value.chars();
+        field.text.assign(templatedText(chars, field.fieldTemplate).view());
+        field.displayWidth = static_cast<std::uint8_t>(field.text.size());
+        // A value longer than its template keeps its tail behind the shown text.
+        std::size_t reached = std::min(chars.size(), field.fieldTemplate.size());
+        field.text.append(chars.substr(reached));
+        shownText = field.text.view().substr(0, field.displayWidth);
+    }
+    if (high != nullptr && low != nullptr) {
+        field.hasRange = true;
+        field.high = high->num();
+        field.low = low->num();
+    }
+    fields_.account(field);
+    console_.writeText(shownText);
+
+    if (highlight) console_.selectStandard();
+    if (marks) console_.writeChar(static_cast<std::uint8_t>(rightMark_));
+}
+
+void Runtime::say(const Value& row, const Value& column, const Value& shown)
+{
+    positionedStatement(SHOW, {shown}, column, row);
+}
+
+void Runtime::say(const Value& row, const Value& column, const Value& shown, const Value& showTemplate)
+{
+    positionedStatement(SHOW | SHOW_TEMPLATE, {showTemplate, shown}, column, row);
+}
+
+void Runtime::get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate)
+{
+    positionedStatement(FIELD | FIELD_TEMPLATE, {fieldTemplate, Value::text(name)}, column, row);
+}
+
+void Runtime::get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate,
+                  const Value& low, const Value& high)
+{
+    positionedStatement(FIELD | FIELD_TEMPLATE | RANGE, {high, low, fieldTemplate, Value::text(name)}, column, row);
+}
+
+void Runtime::sayThenGet(const Value& row, const Value& column, const Value& shown, std::string_view name)
+{
+    positionedStatement(SHOW | FIELD, {Value::text(name), shown}, column, row);
+}
+
+void Runtime::erase(const Value& row, const Value& column) { positionedStatement(0, {}, column, row); }
+
+void Runtime::setFieldMarks(std::string_view marks)
+{
+    if (marks.empty()) {
+        setFieldMarks();
+        return;
+    }
+    leftMark_ = marks[0];
+    rightMark_ = marks.size() > 1 ? marks[1] : marks[0];
+}
+
+void Runtime::setFieldMarks() { leftMark_ = rightMark_ = ':'; }
+
+void Runtime::clearScreen()
+{
+    console_.clearScreen();
+    discardFields();
+}
+
+void Runtime::store(std::string_view name, const Value& value)
+{
+    Value adjusted = adjustedForStore(value, testFlag(GLOBAL_DECIMALS));
+    if (variables_.store(name, adjusted, calls_.level())) calls_.current().createdVariables = true;
+}
+
+void Runtime::storeUnadjusted(std::string_view name, const Value& value)
+{
+    if (variables_.store(name, value, calls_.level())) calls_.current().createdVariables = true;
+}
+
+void Runtime::releaseAll()
+{
+    discardFields();
+    variables_.releaseAll();
+}
+
+void Runtime::activateLibrary(std::string_view name)
+{
+    auto upper = normaliseModuleName(name);
+    for (const ProcedureLibrary& library : program_->libraries) {
+        if (library.name == upper.view()) {
+            activeLibrary_ = &library;
+            return;
+        }
+    }
+    raiseError(error::LibraryNotFound, name);
+}
+
+void Runtime::callModule(std::string_view name)
+{
+    auto upper = normaliseModuleName(name);
+    if (upper.size() > ModuleNameLength) raiseError(error::NameTooLong, name);
+    const ModuleInfo* module = activeLibrary_ != nullptr ? activeLibrary_->find(upper) : nullptr;
+    if (module == nullptr) module = program_->modules.find(upper);
+    if (module == nullptr) raiseError(error::ModuleNotFound, upper);
+    calls_.push(module->name);
+    module->entry(*this);
+    returnFromModule();
+}
+
+void Runtime::returnFromModule()
+{
+    if (calls_.current().createdVariables) variables_.releaseLevel(calls_.level());
+    calls_.pop();
+}
+
+void Runtime::raiseError(int number, std::string_view detail) { throw RuntimeError(number, detail); }
+
+Value Runtime::charFromCode(int code)
+{
+    char c = static_cast<char>(static_cast<unsigned>(code) % 256);
+    if (c == 0) return Value::text({});
+    return Value::text({&c, 1});
+}
+
+Value Runtime::spaces(int count)
+{
+    if (count < 0 || count > 254) return Value::text({});
+    char buffer[255];
+    std::fill_n(buffer, count, ' ');
+    return Value::text({buffer, static_cast<std::size_t>(count)});
+}
+
+}  // namespace kestora

@@ -1,0 +1,123 @@
+#pragma once
+// The runtime: one object that holds the console, the printer, the pending input fields, the
+// variables and the module calls, and runs a program's main module to its exit status.
+// Application modules are plain functions that call it statement by statement.
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "runtime/console.h"
+#include "runtime/errors.h"
+#include "runtime/fields.h"
+#include "runtime/modules.h"
+#include "runtime/printer.h"
+#include "runtime/value.h"
+#include "runtime/variables.h"
+
+namespace kestora {
+
+// Exit statuses of the program.
+constexpr int ExitNormal = 0;
+constexpr int ExitAfterError = 1;
+constexpr int ExitNoMemory = 2;
+
+// Where the fixed work areas come from at start; a test can make it fail.
+class WorkingMemory {
+public:
+    virtual ~WorkingMemory() = default;
+    // `bytes` of memory for the whole run, or nullptr when there is not enough.
+    virtual std::byte* obtain(std::size_t bytes) = 0;
+};
+
+class Runtime {
+public:
+    Runtime(Terminal& terminal, PrinterDevice& printerDevice, WorkingMemory* memory = nullptr);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Starts the runtime services, runs the main module at call level 0 and ends the program:
+    // 0 after a normal end, 1 after an error report, 2 without working memory.
+    int run(const Program& program);
+
+    // --- Statements of the application modules ---------------------------------------
+    // Positioned statement: the arguments between mode and column present by the mode bits,
+    // in the order high, low, field template, variable name, show template, shown value.
+    void positionedStatement(int mode, std::initializer_list<Value> arguments, const Value& column, const Value& row);
+    void say(const Value& row, const Value& column, const Value& shown);
+    void say(const Value& row, const Value& column, const Value& shown, const Value& showTemplate);
+    void get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate);
+    void get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate,
+             const Value& low, const Value& high);
+    void sayThenGet(const Value& row, const Value& column, const Value& shown, std::string_view name);
+    void erase(const Value& row, const Value& column);
+
+    void editFields();
+    void discardFields() { fields_.clear(); }
+    void setFieldMarks(std::string_view marks);
+    void setFieldMarks();
+
+    void clearScreen();
+    void setColor(std::string_view spec) { console_.setColor(spec); }
+    void setColor() { console_.setColor(); }
+    void drawBox(int top, int left, int bottom, int right, BoxStyle style) { console_.drawBox(top, left, bottom, right, style); }
+    void pollKeyboard() { console_.pollKeyboard(); }
+    void waitForKey() { console_.waitForKey(); }
+    void setFlag(int setting, bool on) { console_.settings().set(setting, on); }
+    bool testFlag(int setting) const { return console_.settings().test(setting); }
+
+    // storeVariable with adjust = yes, as every store of an application module.
+    void store(std::string_view name, const Value& value);
+    // storeVariable with adjust = no, as the field editor stores.
+    void storeUnadjusted(std::string_view name, const Value& value);
+    Value var(std::string_view name) const { return variables_.fetch(name); }
+    void releaseAll();
+
+    void activateLibrary(std::string_view name);
+    void callModule(std::string_view name);
+    [[noreturn]] void raiseError(int number, std::string_view detail = {});
+
+    void selectDevice(OutputDevice device) { printer_.select(device); }
+    void eject() { printer_.eject(testFlag(EJECT_FORM_FEED)); }
+
+    static Value charFromCode(int code);
+    static Value spaces(int count);
+
+    // --- The mechanisms, for the field editor and for tests ---------------------------------
+    Console& console() { return console_; }
+    Printer& printer() { return printer_; }
+    PendingFields& fields() { return fields_; }
+    VariableStore& variables() { return variables_; }
+    CallStack& calls() { return calls_; }
+    char leftMark() const { return leftMark_; }
+    char rightMark() const { return rightMark_; }
+    // The text a value shows as, through a template or in its plain form.
+    void formatShown(const Value& shown, const Value* showTemplate, FixedText<255>& out) const;
+    // The error that ended the last run, if one did (number 0 otherwise).
+    const RuntimeError& lastError() const { return lastError_; }
+
+private:
+    void registerField(const Value& variableName, const Value* fieldTemplate, const Value* high, const Value* low);
+    void returnFromModule();
+    void endProgram();
+    void showErrorReport(const RuntimeError& error);
+    void startUp();
+
+    Terminal& terminal_;
+    PrinterDevice& printerDevice_;
+    WorkingMemory* memory_;
+    std::unique_ptr<WorkingMemory> ownMemory_;
+    Printer printer_;
+    Console console_;
+    PendingFields fields_;
+    VariableStore variables_;
+    CallStack calls_;
+    const Program* program_ = nullptr;
+    const ProcedureLibrary* activeLibrary_ = nullptr;
+    char leftMark_ = ':';
+    char rightMark_ = ':';
+    RuntimeError lastError_{0};
+};
+
+}  // namespace kestora

@@ -1,0 +1,204 @@
+#include "runtime/variables.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/errors.h"
+
+namespace kestora {
+
+namespace {
+
+// Stored layout of a value, a kind tag and its payload: numbers take 11 bytes.
+constexpr std::uint8_t TagCharacter = 0x04;
+constexpr std::uint8_t TagNumber = 0x41;
+constexpr std::uint8_t TagLogical = 0x08;
+constexpr std::uint8_t TagUndefined = 0x20;
+
+std::size_t encodedSize(const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Character: return 3 + v.chars().size();
+    case Value::Kind::Number: return 11;
+    case Value::Kind::Logical: return 2;
+    case Value::Kind::Undefined: break;
+    }
+    return 1;
+}
+
+void encode(const Value& v, std::byte* out)
+{
+    auto* p = reinterpret_cast<unsigned char*>(out);
+    switch (v.kind()) {
+    case Value::Kind::Character:
+        p[0] = TagCharacter;
+        p[1] = static_cast<unsigned char>(v.chars().size());
+        std::memcpy(p + 2, v.chars().data(), v.chars().size());
+        p[2 + v.chars().size()] = 0;
+        return;
+    case Value::Kind::Number: {
+        p[0] = TagNumber;
+        p[1] = static_cast<unsigned char>(v.width());
+        p[2] = static_cast<unsigned char>(v.decimals());
+        double x = v.num();
+        std::memcpy(p + 3, &x, sizeof x);
+        return;
+    }
+    case Value::Kind::Logical:
+        p[0] = TagLogical;
+        p[1] = v.truth() ? 1 : 0;
+        return;
+    case Value::Kind::Undefined: break;
+    }
+    p[0] = TagUndefined;
+}
+
+Value decodeBytes(const std::byte* in)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(in);
+    switch (p[0]) {
+    case TagCharacter: return Value::text({reinterpret_cast<const char*>(p + 2), p[1]});
+    case TagNumber: {
+        double x = 0;
+        std::memcpy(&x, p + 3, sizeof x);
+        return Value::number(x, p[1], p[2]);
+    }
+    case TagLogical: return Value::logical(p[1] != 0);
+    default: return Value{};
+    }
+}
+
+}  // namespace
+
+void VariableStore::attach(std::byte* memory)
+{
+    memory_ = memory;
+    releaseAll();
+}
+
+VariableStore::Name VariableStore::normalise(std::string_view name)
+{
+    Name n{};
+    n.length = 0;
+    for (char c : name) {
+        if (c == ' ' || n.length == NameLength) break;
+        n.chars[n.length++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    return n;
+}
+
+int VariableStore::bucketOf(const Name& name)
+{
+    if (name.length == 0) return 0;
+    auto first = static_cast<unsigned char>(name.chars[0]);
+    auto last = static_cast<unsigned char>(name.chars[name.length - 1]);
+    return (name.length + first + last) % Buckets;
+}
+
+int VariableStore::find(const Name& name) const
+{
+    for (int s = buckets_[static_cast<std::size_t>(bucketOf(name))]; s >= 0; s = slots_[static_cast<std::size_t>(s)].next) {
+        const Slot& slot = slots_[static_cast<std::size_t>(s)];
+        if (std::string_view(slot.name, slot.nameLength) == name.view()) return s;
+    }
+    return -1;
+}
+
+std::uint16_t VariableStore::allocate(std::size_t size)
+{
+    if (top_ + size > RegionSize) compact();
+    if (top_ + size > RegionSize) throw RuntimeError(error::VariableStorageFull);
+    auto offset = static_cast<std::uint16_t>(top_);
+    top_ += size;
+    return offset;
+}
+
+void VariableStore::compact()
+{
+    int other = 1 - active_;
+    std::size_t top = 0;
+    for (Slot& slot : slots_) {
+        if (!slot.live) continue;
+        std::memcpy(region(other) + top, region(active_) + slot.offset, slot.size);
+        slot.offset = static_cast<std::uint16_t>(top);
+        top += slot.size;
+    }
+    active_ = other;
+    top_ = top;
+}
+
+bool VariableStore::store(std::string_view name, const Value& value, int level)
+{
+    Name key = normalise(name);
+    std::size_t size = encodedSize(value);
+    int s = find(key);
+    if (s >= 0) {
+        Slot& slot = slots_[static_cast<std::size_t>(s)];
+        // A value of the same size (every number) is rewritten where it stands.
+        if (slot.size != size) {
+            slot.offset = allocate(size);
+            slot.size = static_cast<std::uint16_t>(size);
+        }
+        encode(value, region(active_) + slot.offset);
+        return false;
+    }
+    auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& candidate) { return !candidate.live; });
+    if (free == slots_.end()) throw RuntimeError(error::NoFreeVariable);
+    std::uint16_t offset = allocate(size);
+    Slot& slot = *free;
+    std::memcpy(slot.name, key.chars, key.length);
+    slot.nameLength = key.length;
+    slot.live = true;
+    slot.owner = level;
+    slot.offset = offset;
+    slot.size = static_cast<std::uint16_t>(size);
+    slot.next = -1;
+    int index = static_cast<int>(free - slots_.begin());
+    int* link = &buckets_[static_cast<std::size_t>(bucketOf(key))];
+    while (*link >= 0) link = &slots_[static_cast<std::size_t>(*link)].next;
+    *link = index;
+    ++live_;
+    encode(value, region(active_) + slot.offset);
+    return true;
+}
+
+Value VariableStore::fetch(std::string_view name) const
+{
+    int s = find(normalise(name));
+    if (s < 0) return Value{};
+    return decode(slots_[static_cast<std::size_t>(s)]);
+}
+
+Value VariableStore::decode(const Slot& slot) const { return decodeBytes(region(active_) + slot.offset); }
+
+void VariableStore::unlink(int s)
+{
+    Slot& slot = slots_[static_cast<std::size_t>(s)];
+    Name key{};
+    std::memcpy(key.chars, slot.name, slot.nameLength);
+    key.length = slot.nameLength;
+    int* link = &buckets_[static_cast<std::size_t>(bucketOf(key))];
+    while (*link != s) link = &slots_[static_cast<std::size_t>(*link)].next;
+    *link = slot.next;
+    slot.live = false;
+    slot.next = -1;
+    --live_;
+}
+
+void VariableStore::releaseLevel(int level)
+{
+    for (int s = 0; s < Slots; ++s) {
+        if (slots_[static_cast<std::size_t>(s)].live && slots_[static_cast<std::size_t>(s)].owner == level) unlink(s);
+    }
+}
+
+void VariableStore::releaseAll()
+{
+    for (Slot& slot : slots_) slot = Slot{};
+    buckets_.fill(-1);
+    active_ = 0;
+    top_ = 0;
+    live_ = 0;
+}
+
+}  // namespace kestora

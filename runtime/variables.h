@@ -1,0 +1,86 @@
+#pragma once
+// VariableStore: the named variables of the running program. Every live variable is visible
+// to every module by name; a variable lives until the module at its owner level returns.
+// Values live in one of two fixed regions; when the active one is full, the live values are
+// copied compactly into the other, which becomes the active one.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/value.h"
+
+namespace kestora {
+
+class VariableStore {
+public:
+    static constexpr int Slots = 257;
+    static constexpr std::size_t RegionSize = 6256;
+    static constexpr std::size_t MemoryNeeded = 2 * RegionSize;
+    static constexpr int NameLength = 10;
+
+    // `memory` holds MemoryNeeded bytes, taken from the working memory at start.
+    void attach(std::byte* memory);
+
+    // Creates the variable at `level` if it does not exist, then stores a copy of the value.
+    // Throws RuntimeError 9 without a free slot, 8 when the value has no room even after
+    // compaction. Returns whether the variable was created.
+    bool store(std::string_view name, const Value& value, int level);
+    // The variable's value, or the undefined value when there is no such variable.
+    Value fetch(std::string_view name) const;
+    bool exists(std::string_view name) const { return find(normalise(name)) >= 0; }
+
+    void releaseLevel(int level);
+    void releaseAll();
+    int count() const { return live_; }
+
+    // Visits the live variables in slot order: f(name, value, owner level).
+    template <class F>
+    void forEach(F&& f) const
+    {
+        for (int s = 0; s < Slots; ++s) {
+            if (slots_[static_cast<std::size_t>(s)].live) {
+                const Slot& slot = slots_[static_cast<std::size_t>(s)];
+                f(std::string_view(slot.name, slot.nameLength), decode(slot), slot.owner);
+            }
+        }
+    }
+
+    // A name as the store keeps it: upper case, up to the first blank, at most 10 characters.
+    struct Name {
+        char chars[NameLength];
+        std::uint8_t length;
+        std::string_view view() const { return {chars, length}; }
+    };
+    static Name normalise(std::string_view name);
+
+private:
+    struct Slot {
+        char name[NameLength] = {};
+        std::uint8_t nameLength = 0;
+        bool live = false;
+        int owner = 0;
+        std::uint16_t offset = 0;
+        std::uint16_t size = 0;
+        int next = -1;  // the next name of the same hash bucket
+    };
+    static constexpr int Buckets = 64;
+
+    static int bucketOf(const Name& name);
+    int find(const Name& name) const;
+    void unlink(int slot);
+    Value decode(const Slot& slot) const;
+    // Room for `size` bytes in the active region, compacting when it is full.
+    std::uint16_t allocate(std::size_t size);
+    void compact();
+    std::byte* region(int n) const { return memory_ + static_cast<std::size_t>(n) * RegionSize; }
+
+    std::array<Slot, Slots> slots_{};
+    std::array<int, Buckets> buckets_{};
+    std::byte* memory_ = nullptr;
+    int active_ = 0;
+    std::size_t top_ = 0;
+    int live_ = 0;
+};
+
+}  // namespace kestora
