@@ -6,10 +6,18 @@ namespace {
 
 // Sorted by name: modules are found by bisection.
 constexpr ModuleInfo Modules[] = {
+    {"AMORT", Amort},
+    {"AMORT1", Amort1},
+    {"AMORTPRT", Amortprt},
+    {"INT", Int},
+    {"INT1", Int1},
     {"KST", KST},
+    {"LOADMO", Loadmo},
+    {"LOAN", Loan},
     {"LOGO", Logo},
     {"MSG1", Msg1},
     {"MSG2", Msg2},
+    {"PRINTYR", Printyr},
     {"PROC", Proc},
 };
 
