@@ -16,9 +16,9 @@ void testMain(Runtime& runtime) { (*currentBody)(runtime); }
 int runAsMain(Runtime& runtime, std::function<void(Runtime&)> body, std::span<const ModuleInfo> others)
 {
     std::vector<ModuleInfo> modules(others.begin(), others.end());
-    modules.push_back({"TEST", testMain});
+    modules.push_back({"KST", testMain});
     std::sort(modules.begin(), modules.end(), [](const ModuleInfo& a, const ModuleInfo& b) { return a.name < b.name; });
-    Program program{ModuleTable(modules), {}, "TEST"};
+    Program program{ModuleTable(modules), {}, "KST"};
     currentBody = &body;
     int status = runtime.run(program);
     currentBody = nullptr;

@@ -7,7 +7,7 @@
 
 namespace kestora::test {
 
-// Runs `body` as the main module "TEST" at call level 0 and returns the exit status. Further
+// Runs `body` as the main module "KST" at call level 0 and returns the exit status. Further
 // modules the body calls by name can be given in `others` (sorted by upper-case name).
 int runAsMain(Runtime& runtime, std::function<void(Runtime&)> body, std::span<const ModuleInfo> others = {});
 
