@@ -1,0 +1,432 @@
+#include "runtime/templates.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/value.h"
+
+namespace kestora {
+
+namespace {
+
+// Added to a number (away from zero) before it is cut to D decimals, indexed by D: about
+// 10^-(D+7), so that a decimal half that binary64 holds just below the half still rounds up.
+// The values are the runtime's own powers of ten, several a unit or two below the double
+// nearest to the power, and must stay exactly these doubles.
+constexpr double Nudge[PlainMaxDecimals + 1] = {
+    1e-07, 9.999999999999999e-09, 9.999999999999999e-10, 9.999999999999999e-11,
+    1e-11, 1e-12, 9.999999999999999e-14, 9.999999999999998e-15,
+    9.999999999999999e-16, 1e-16, 9.999999999999999e-18, 9.999999999999999e-19,
+    1e-19, 1e-20, 1e-21, 9.999999999999999e-23,
+    1e-23,
+};
+
+// When a text is cut to fewer decimals because it is too wide, a "5" in the first place cut
+// off must still round up: the number is moved towards the next step before it is converted
+// again. To no decimals it moves by this value, to D' decimals by 4 * 10^-(D'+1).
+constexpr double IntegerCarry = 0.39999999999999997;
+constexpr double DecimalCarry[PlainMaxDecimals] = {
+    4e-1, 4e-2, 4e-3, 4e-4, 4e-5, 4e-6, 4e-7, 4e-8,
+    4e-9, 4e-10, 4e-11, 4e-12, 4e-13, 4e-14, 4e-15, 4e-16,
+};
+
+// Only the first 20 significant digits of the binary value take part in rounding.
+constexpr int SignificantDigits = 20;
+// From 10^19 on a number has 20 integer digits or more and is written in exponent form;
+// from 99 integer digits on it shows as asterisks.
+constexpr double ExponentFormFrom = 1e19;
+constexpr int AsteriskDigits = 99;
+
+bool isDigitPosition(char c) { return c == '9' || c == '#' || c == '$' || c == '*'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+FormattedText asterisks(int room)
+{
+    FormattedText out;
+    out.appendRepeated('*', static_cast<std::size_t>(room));
+    return out;
+}
+
+// A number's decimal digits, cut to a count of decimals: `intDigits` integer digits (none
+// when the magnitude is below 1) followed by the decimals.
+struct Digits {
+    char d[40];
+    int intDigits = 0;
+    int count = 0;
+};
+
+// The fraction f (0 <= f < 1) as the integer r over 2^shift, with r held in two 64-bit
+// halves; each step multiplies by 10 and takes the whole part off as the next digit. The
+// shift stays below 121, so r * 10 never needs more than 125 bits and every digit is exact.
+class ExactFraction {
+public:
+    explicit ExactFraction(double f)
+    {
+        if (f == 0.0) return;
+        int exponent = 0;
+        double mantissa = std::frexp(f, &exponent);  // f = mantissa * 2^exponent, exponent <= 0
+        shift_ = 53 - exponent;
+        // Below 2^-67 every digit the plain form can look at (at most the 17th) is 0.
+        if (shift_ > 120) return;
+        lo_ = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+        live_ = true;
+    }
+
+    int next()
+    {
+        if (!live_) return 0;
+        constexpr std::uint64_t Low32 = 0xFFFFFFFFu;
+        std::uint64_t a = (lo_ & Low32) * 10;
+        std::uint64_t b = (lo_ >> 32) * 10 + (a >> 32);
+        lo_ = (b << 32) | (a & Low32);
+        hi_ = hi_ * 10 + (b >> 32);
+        int digit = 0;
+        if (shift_ >= 64) {
+            int s = shift_ - 64;
+            digit = static_cast<int>(hi_ >> s);
+            hi_ &= (std::uint64_t{1} << s) - 1;
+        } else {
+            // shift_ is at least 53 here, and r * 10 stays below 2^(shift_ + 4).
+            digit = static_cast<int>((hi_ << (64 - shift_)) | (lo_ >> shift_));
+            hi_ = 0;
+            lo_ &= (std::uint64_t{1} << shift_) - 1;
+        }
+        return digit;
+    }
+
+private:
+    std::uint64_t hi_ = 0;
+    std::uint64_t lo_ = 0;
+    int shift_ = 0;
+    bool live_ = false;
+};
+
+// The digits of `magnitude` (below 10^19) with `decimals` decimals, rounded half up on the
+// first digit cut off. Digits past the 20th significant one count as 0.
+Digits toDecimals(double magnitude, int decimals)
+{
+    Digits out;
+    auto whole = static_cast<std::uint64_t>(magnitude);
+    // Exact: taking the whole part off a binary64 number loses no bit.
+    double fraction = magnitude - static_cast<double>(whole);
+
+    char reversed[20];
+    int n = 0;
+    for (std::uint64_t w = whole; w != 0; w /= 10) reversed[n++] = static_cast<char>('0' + w % 10);
+    for (int i = 0; i < n; ++i) out.d[i] = reversed[n - 1 - i];
+
+    // With no integer digits the first significant digit lies among the decimals, and the
+    // 17 decimals looked at never reach 20 significant ones.
+    int lastSignificantDecimal = n > 0 ? SignificantDigits - n : decimals + 1;
+    ExactFraction digits(fraction);
+    for (int j = 1; j <= decimals; ++j) {
+        int digit = digits.next();
+        out.d[n + j - 1] = static_cast<char>('0' + (j <= lastSignificantDecimal ? digit : 0));
+    }
+    int firstCut = digits.next();
+    if (decimals + 1 > lastSignificantDecimal) firstCut = 0;
+
+    out.intDigits = n;
+    out.count = n + decimals;
+    if (firstCut >= 5) {
+        int i = out.count - 1;
+        for (; i >= 0 && out.d[i] == '9'; --i) out.d[i] = '0';
+        if (i >= 0) {
+            ++out.d[i];
+        } else {
+            // Carried past the leftmost digit: one integer digit more.
+            std::copy_backward(out.d, out.d + out.count, out.d + out.count + 1);
+            out.d[0] = '1';
+            ++out.intDigits;
+            ++out.count;
+        }
+    }
+    return out;
+}
+
+// Numbers with 20 to 98 integer digits never reach a screen of the program. They are shown
+// in exponent form, "-1.2345678901234567891E+25": the leading digit, a point and as many of
+// the following significant digits as the room leaves (rounded half up, trailing zeros
+// dropped), "E+" and a two-digit exponent, padded on the left to the room.
+FormattedText exponentForm(bool negative, const char* digits, int intDigits, int room)
+{
+    char mantissa[SignificantDigits + 1];
+    int available = std::min(intDigits, SignificantDigits);
+    std::copy_n(digits, available, mantissa);
+    int exponent = intDigits - 1;
+    int keep = std::min(available, room - (negative ? 1 : 0) - 5);  // 5: the point and "E+nn"
+    if (keep < available && mantissa[keep] >= '5') {
+        int i = keep - 1;
+        for (; i >= 0 && mantissa[i] == '9'; --i) mantissa[i] = '0';
+        if (i >= 0) {
+            ++mantissa[i];
+        } else {
+            mantissa[0] = '1';
+            ++exponent;
+        }
+    }
+    while (keep > 1 && mantissa[keep - 1] == '0') --keep;
+
+    char text[PlainRoom];
+    int len = 0;
+    if (negative) text[len++] = '-';
+    text[len++] = mantissa[0];
+    if (keep > 1) {
+        text[len++] = '.';
+        for (int i = 1; i < keep; ++i) text[len++] = mantissa[i];
+    }
+    text[len++] = 'E';
+    text[len++] = '+';
+    text[len++] = static_cast<char>('0' + exponent / 10);
+    text[len++] = static_cast<char>('0' + exponent % 10);
+
+    FormattedText out;
+    out.appendRepeated(' ', static_cast<std::size_t>(std::max(room - len, 0)));
+    out.append({text, static_cast<std::size_t>(len)});
+    return out;
+}
+
+// The plain form of a number of 10^19 or more: asterisks from 99 integer digits on or when
+// the sign and integer digits alone are wider than `width`, otherwise the exponent form.
+// Such a number is a whole number, so its decimals are all 0 and cutting decimals to make
+// it fit never rounds.
+FormattedText widePlain(bool negative, double magnitude, int width, int room)
+{
+    char digits[320];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 0);
+    if (ec != std::errc()) return asterisks(room);
+    auto intDigits = static_cast<int>(end - digits);
+    if (intDigits >= AsteriskDigits || (negative ? 1 : 0) + intDigits > width) return asterisks(room);
+    return exponentForm(negative, digits, intDigits, room);
+}
+
+// The digit pattern of a numeric template: before the first "." its digit positions and
+// commas, then that point, then only its digit positions.
+struct DigitPattern {
+    char chars[MaxTemplateLength];
+    std::size_t length = 0;
+    TemplateDigits digits;
+};
+
+DigitPattern digitPattern(std::string_view tmpl)
+{
+    DigitPattern p;
+    int positions = 0;
+    bool pointSeen = false;
+    for (char c : tmpl) {
+        if (isDigitPosition(c)) {
+            p.chars[p.length++] = c;
+            ++positions;
+            if (pointSeen) ++p.digits.decimals;
+        } else if (!pointSeen && (c == ',' || c == '.')) {
+            p.chars[p.length++] = c;
+            pointSeen = c == '.';
+        }
+    }
+    p.digits.width = positions + (p.digits.decimals > 0 ? 1 : 0);
+    return p;
+}
+
+std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std::min(tmpl.size(), MaxTemplateLength)); }
+
+// Lays the number out in the template, from the digit pattern on. `shown` is the number's
+// first plain form, which is read back as the number to show.
+FormattedText intoTemplate(std::string_view shown, std::string_view tmpl)
+{
+    tmpl = cutTemplate(tmpl);
+    DigitPattern shape = digitPattern(tmpl);
+    const char* pattern = shape.chars;
+    std::size_t patternLength = shape.length;
+    int width = shape.digits.width;
+    int decimals = shape.digits.decimals;
+
+    // The number is rounded a second time, to the template's decimals.
+    FormattedText second = plain(textToNumber(shown), width, decimals);
+    std::string_view s = second.view();
+
+    FormattedText out;
+    bool fits = s.find('E') == std::string_view::npos &&
+                (decimals > 0 ? s.size() > static_cast<std::size_t>(decimals) && s[s.size() - 1 - static_cast<std::size_t>(decimals)] == '.'
+                              : s.find('.') == std::string_view::npos);
+    if (!fits) {
+        // Shown with fewer decimals or as asterisks: right-aligned, without commas.
+        out.appendRepeated(' ', tmpl.size() > s.size() ? tmpl.size() - s.size() : 0);
+        out.append(s.substr(s.size() > tmpl.size() ? s.size() - tmpl.size() : 0));
+        return out;
+    }
+
+    // Fill the pattern from the text, right-aligned: a plain form is never wider than
+    // PlainRoom, so a template with more digit positions gets blanks in front.
+    char filled[MaxTemplateLength];
+    std::size_t lead = static_cast<std::size_t>(width) > s.size() ? static_cast<std::size_t>(width) - s.size() : 0;
+    std::size_t next = 0;  // counts the positions consumed, leading blanks included
+    auto take = [&]() -> char {
+        char c = next < lead ? ' ' : s[next - lead];
+        ++next;
+        return c;
+    };
+    for (std::size_t j = 0; j < patternLength; ++j) {
+        char p = pattern[j];
+        if (p == ',') {
+            filled[j] = ',';
+        } else if (p == '.') {
+            filled[j] = '.';
+            if (next >= lead && next - lead < s.size() && s[next - lead] == '.') ++next;
+        } else {
+            char c = take();
+            filled[j] = (c == ' ' && (p == '$' || p == '*')) ? p : c;
+        }
+    }
+
+    // A minus sign behind a comma moves next to the digits; then the commas in front of the
+    // number take the character to their left, so they vanish into the blanks or the fill.
+    // Without any digit (asterisks) every comma is in front.
+    std::size_t firstDigit = 0;
+    while (firstDigit < patternLength && !isDigit(filled[firstDigit])) ++firstDigit;
+    if (firstDigit < patternLength) {
+        std::size_t minus = 0;
+        while (minus < firstDigit && filled[minus] != '-') ++minus;
+        if (minus < firstDigit) {
+            std::size_t nearest = firstDigit;
+            while (nearest > 0 && filled[nearest - 1] != ',' && filled[nearest - 1] != '-') --nearest;
+            if (nearest > 0 && filled[nearest - 1] == ',') std::swap(filled[nearest - 1], filled[minus]);
+        }
+    }
+    for (std::size_t j = 0; j < firstDigit; ++j) {
+        if (filled[j] == ',') filled[j] = j == 0 ? ' ' : filled[j - 1];
+    }
+
+    // Lay the pattern over the template: its digit positions, its commas in front of the
+    // point and its first point take the pattern's characters; all else stays. A comma after
+    // the point is an ordinary character.
+    std::size_t from = 0;
+    bool pointSeen = false;
+    for (char c : tmpl) {
+        bool replaced = isDigitPosition(c) || (!pointSeen && (c == ',' || c == '.'));
+        if (!pointSeen && c == '.') pointSeen = true;
+        out.push_back(replaced ? filled[from++] : c);
+    }
+    return out;
+}
+
+bool isTextSymbol(char c)
+{
+    switch (c) {
+    case '!': case '9': case '#':
+    case 'A': case 'L': case 'N': case 'X': case 'Y':
+    case 'a': case 'l': case 'n': case 'x': case 'y':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A "!" position upper-cases the letters a to z, and the characters 128 above them, as the
+// field editor does on input.
+char upperCased(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    unsigned char k = u >= 128 ? static_cast<unsigned char>(u - 128) : u;
+    return k >= 'a' && k <= 'z' ? static_cast<char>(u - 32) : c;
+}
+
+}  // namespace
+
+FormattedText plain(double x, int width, int decimals)
+{
+    int w = std::clamp(width, 0, 255);
+    int d = std::clamp(decimals, 0, PlainMaxDecimals);
+    int room = std::min(w, PlainRoom);
+
+    // A text too wide for its width is converted again with fewer decimals; each round either
+    // fits, shows asterisks or has fewer decimals than the one before.
+    for (;;) {
+        bool negative = x < 0;  // -0 counts as positive
+        double nudged = negative ? x - Nudge[d] : x + Nudge[d];
+        double magnitude = std::fabs(nudged);
+        if (!std::isfinite(magnitude)) return asterisks(room);
+        if (magnitude >= ExponentFormFrom) return widePlain(negative, magnitude, w, room);
+
+        // Below 10^19 the integer part has at most 19 digits, and a carry can only reach a
+        // 20th from a fraction, which numbers from 2^53 on do not have.
+        Digits digits = toDecimals(magnitude, d);
+        char text[PlainRoom];
+        int len = 0;
+        if (negative) text[len++] = '-';
+        std::copy_n(digits.d, digits.intDigits, text + len);
+        len += digits.intDigits;
+        if (d > 0) {
+            text[len++] = '.';
+            std::copy_n(digits.d + digits.intDigits, d, text + len);
+            len += d;
+        }
+
+        if (len <= w) {
+            FormattedText out;
+            int pad = room - len;
+            int sign = negative ? 1 : 0;
+            if (digits.intDigits == 0 && pad > 0) {
+                // The last blank of the padding becomes the "0" before the point.
+                out.appendRepeated(' ', static_cast<std::size_t>(pad - 1));
+                if (negative) out.push_back('-');
+                out.push_back('0');
+                out.append({text + sign, static_cast<std::size_t>(len - sign)});
+            } else {
+                out.appendRepeated(' ', static_cast<std::size_t>(std::max(pad, 0)));
+                out.append({text, static_cast<std::size_t>(len)});
+            }
+            return out;
+        }
+
+        int k = (negative ? 1 : 0) + digits.intDigits;
+        if (k > w) return asterisks(room);
+        if (k == w) {
+            // Only the integer fits: round it the way the first decimal already rounded.
+            if (text[k + 1] == '5') x = negative ? x - IntegerCarry : x + IntegerCarry;
+            d = 0;
+        } else {
+            int fewer = w - k - 1;
+            if (text[w] == '5') x = negative ? x - DecimalCarry[fewer] : x + DecimalCarry[fewer];
+            d = fewer;
+        }
+    }
+}
+
+FormattedText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
+{
+    FormattedText first = plain(x, width, decimals);
+    return intoTemplate(first.view(), tmpl);
+}
+
+FormattedText fieldNumberText(double x, std::string_view tmpl)
+{
+    int length = static_cast<int>(cutTemplate(tmpl).size());
+    FormattedText first = plain(x, length, templateDecimals(tmpl));
+    return intoTemplate(first.view(), tmpl);
+}
+
+FormattedText templatedText(std::string_view value, std::string_view tmpl)
+{
+    FormattedText out;
+    std::size_t n = std::min({value.size(), tmpl.size(), MaxTemplateLength});
+    for (std::size_t i = 0; i < n; ++i) {
+        char t = tmpl[i];
+        if (!isTextSymbol(t)) out.push_back(t);
+        else if (t == '!') out.push_back(upperCased(value[i]));
+        else out.push_back(value[i]);
+    }
+    return out;
+}
+
+int templateDecimals(std::string_view tmpl)
+{
+    tmpl = cutTemplate(tmpl);
+    std::size_t point = tmpl.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(tmpl.size() - point - 1);
+}
+
+TemplateDigits templateDigits(std::string_view tmpl) { return digitPattern(cutTemplate(tmpl)).digits; }
+
+}  // namespace kestora
