@@ -1,0 +1,751 @@
+// The loan amortization, menu choice 3, as a person sees it: whole runs through the menu on
+// the virtual terminal, with the schedule pages on the screen and on paper.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/support/printer_page.h"
+#include "tests/support/session.h"
+
+namespace kestora::test {
+namespace {
+
+// ---- Typing the inputs ------------------------------------------------------------------
+
+struct LoanInput {
+    std::string_view amount;
+    std::string_view rate;
+    std::string_view payment;
+    std::string_view addition;  // "" leaves the field as it is
+    std::string_view month;
+    std::string_view year;
+    std::string_view frequency;
+    std::string_view print;
+    std::string_view pause;
+};
+
+// Types one answer. A field whose last position the answer fills is left without Enter, as
+// the field editor leaves a full field by itself; any other answer is ended with Enter.
+void answer(VirtualTerminal& t, std::string_view typed, std::string_view fieldTemplate)
+{
+    t.type(typed);
+    bool full = false;
+    std::size_t point = fieldTemplate.find('.');
+    if (point != std::string_view::npos) {
+        std::size_t decimals = fieldTemplate.size() - point - 1;
+        std::size_t typedPoint = typed.find('.');
+        full = typedPoint != std::string_view::npos && typed.size() - typedPoint - 1 >= decimals;
+    } else {
+        std::size_t positions = 0;
+        for (char c : fieldTemplate) positions += c == ',' ? 0 : 1;
+        full = !typed.empty() && typed.size() >= positions;
+    }
+    if (!full) t.key(KeyCode::Enter);
+}
+
+// From the title through the menu choice and the seven inputs of the entry screen.
+VirtualTerminal& enterFields(VirtualTerminal& t, const LoanInput& in)
+{
+    toMenu(t).type("3");
+    answer(t, in.amount, "9,999,999.99");
+    answer(t, in.rate, "99.999");
+    answer(t, in.payment, "999,999.99");
+    answer(t, in.addition, "99,999.99");
+    answer(t, in.month, "99");
+    answer(t, in.year, "9999");
+    answer(t, in.frequency, "!");
+    return t;
+}
+
+// ... and on to the start of the schedule with the two questions answered.
+VirtualTerminal& enterLoan(VirtualTerminal& t, const LoanInput& in)
+{
+    enterFields(t, in);
+    answer(t, in.print, "!");
+    answer(t, in.pause, "!");
+    return t;
+}
+
+// The key that leaves the closing prompt, then Enter at the menu and a key at the farewell.
+VirtualTerminal& closeAndExit(VirtualTerminal& t) { return t.keys({KeyCode::Space, KeyCode::Enter, KeyCode::Space}); }
+// Back at the menu without a closing prompt: Enter, then a key at the farewell.
+VirtualTerminal& exitFromMenu(VirtualTerminal& t) { return t.keys({KeyCode::Enter, KeyCode::Space}); }
+
+// ---- What the screen shows ---------------------------------------------------------------
+
+constexpr int EntryWait = 3;  // title, introduction, menu, then the entry screen
+const std::string ClosingPrompt = "Press any key to return to menu .. ";
+const std::string PausePrompt = "Press any key to continue or [Q] to quit .. ";
+const std::string KeyPrompt = "Press any key to continue...";
+
+bool isClosing(const ScreenModel& s) { return cellsAt(s, 24, 1, 35) == ClosingPrompt; }
+bool isPause(const ScreenModel& s) { return cellsAt(s, 24, 1, 44) == PausePrompt; }
+bool isMenu(const ScreenModel& s) { return cellsAt(s, 11, 25, 21) == "3. Loan Amortizations"; }
+
+std::vector<const ScreenModel*> pauses(const Session& s)
+{
+    std::vector<const ScreenModel*> out;
+    for (const ScreenModel& w : s.terminal.waits())
+        if (isPause(w)) out.push_back(&w);
+    return out;
+}
+
+const ScreenModel& closing(const Session& s)
+{
+    const auto& waits = s.terminal.waits();
+    for (auto it = waits.rbegin(); it != waits.rend(); ++it)
+        if (isClosing(*it)) return *it;
+    ADD_FAILURE() << "no closing prompt was shown";
+    return waits.back();
+}
+
+int countClosing(const Session& s)
+{
+    int n = 0;
+    for (const ScreenModel& w : s.terminal.waits()) n += isClosing(w) ? 1 : 0;
+    return n;
+}
+
+// The schedule lines of a page: they fill rows 5 on, and the rows after them up to 16 are
+// blank.
+void expectLines(const ScreenModel& screen, const std::vector<std::string>& lines)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(cellsAt(screen, 5 + static_cast<int>(i), 0, 80), lines[i] + "  ") << "row " << 5 + i;
+    for (int r = 5 + static_cast<int>(lines.size()); r <= 16; ++r)
+        EXPECT_EQ(cellsAt(screen, r, 0, 80), std::string(80, ' ')) << "row " << r;
+}
+
+std::string right13(std::string_view s) { return std::string(13 - s.size(), ' ') + std::string(s); }
+
+const std::string PaidYear = "Total paid this year ................. ";
+const std::string InterestYear = "Total interest paid this year ........ ";
+const std::string PaidLoan = "Total paid on loan to date ........... ";
+const std::string InterestLoan = "Total interest paid to date .......... ";
+
+// The totals at rows 18, 19, 21 and 22: each value stands over its label's last four
+// characters.
+void expectTotals(const ScreenModel& screen, std::string_view paidYear, std::string_view interestYear,
+                  std::string_view paidLoan, std::string_view interestLoan)
+{
+    EXPECT_EQ(cellsAt(screen, 18, 5, 48), PaidYear.substr(0, 35) + right13(paidYear));
+    EXPECT_EQ(cellsAt(screen, 19, 5, 48), InterestYear.substr(0, 35) + right13(interestYear));
+    EXPECT_EQ(cellsAt(screen, 21, 5, 48), PaidLoan.substr(0, 35) + right13(paidLoan));
+    EXPECT_EQ(cellsAt(screen, 22, 5, 48), InterestLoan.substr(0, 35) + right13(interestLoan));
+}
+
+void expectNoTotals(const ScreenModel& screen)
+{
+    for (int r = 18; r <= 22; ++r) EXPECT_EQ(cellsAt(screen, r, 0, 80), std::string(80, ' ')) << "row " << r;
+}
+
+// ---- What the printer prints -------------------------------------------------------------
+
+// Printed lines in the order they are printed, each reached from the one before by CR LF
+// pairs and written from the left edge as it looks on paper ("\b" where the head backs up).
+// The page begins at the top of a sheet.
+std::string onPaper(std::initializer_list<std::pair<int, std::string>> lines)
+{
+    std::string out;
+    int row = 0;
+    for (const auto& [r, text] : lines) {
+        for (; row < r; ++row) out += "\r\n";
+        out += text;
+    }
+    return out;
+}
+const std::string Eject = "\r\f";
+
+const std::string PaperTitle = std::string(21, ' ') + "L O A N   A M O R T I Z A T I O N";
+const std::string PaperHeading1 = "                    OLD" + std::string(13, ' ') + "ADDITIONAL INTEREST   APPLIED       NEW";
+const std::string PaperHeading2 = " MONTH YEAR       BALANCE   PAYMENT   PAYMENT    PAID      PRIN.      BALANCE";
+
+std::string paperTotal(const std::string& label, std::string_view value) { return "     " + label + "\b\b\b\b" + right13(value); }
+
+// The printout cut into sheets at form feeds, each sheet into its lines at CR LF.
+std::vector<std::vector<std::string>> sheets(std::string_view bytes)
+{
+    std::vector<std::vector<std::string>> out(1, std::vector<std::string>(1));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\f') {
+            out.emplace_back(1);
+        } else if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            out.back().emplace_back();
+            ++i;
+        } else if (c != '\r') {
+            out.back().back() += c;
+        }
+    }
+    return out;
+}
+
+// ---- The entry screen and its questions --------------------------------------------------
+
+TEST(AmortEntry, EntryScreenShowsSevenFieldsWithTheirHelpLines)
+{
+    Session s;
+    toMenu(s.terminal).type("3").key(KeyCode::Esc).type("MNN");
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    EXPECT_TRUE(matchesGolden(s.terminal.waits()[EntryWait], "tests/calc/golden/amort_entry.screen"));
+}
+
+TEST(AmortEntry, FrequencyIsAskedAgainInPlaceUntilItIsMOrB)
+{
+    Session s;
+    enterFields(s.terminal, {"300", "", "100", "", "12", "1988", "x", "", ""}).type("7").key(KeyCode::Enter).type("bNN");
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const auto& waits = s.terminal.waits();
+    // The waits after the entry screen's seven fields: "x" reopens the field, "7" and a bare
+    // Enter reopen it again, and "b" is taken as B.
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < waits.size(); ++i)
+        if (cellsAt(waits[i], 19, 15, 3) == "[X]") {
+            first = i;
+            break;
+        }
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(cellsAt(waits[first], 19, 15, 3), "[X]");
+    EXPECT_EQ(waits[first].cursorRow, 19);
+    EXPECT_EQ(waits[first].cursorCol, 16);
+    EXPECT_EQ(cellsAt(waits[first + 1], 19, 15, 3), "[7]");
+    EXPECT_EQ(cellsAt(waits[first + 2], 19, 15, 3), "[7]");
+    // Bi-monthly: December's two payments close the year; the loan ends in January.
+    expectLines(closing(s), {"    1  1989        100.00    100.00      0.00     0.00    100.00          0.00"});
+}
+
+TEST(AmortEntry, PrintAndPauseAnswersAreAskedAgainWithoutRedrawingTheQuestion)
+{
+    Session s;
+    enterFields(s.terminal, {"300", "", "100", "", "3", "1988", "M", "", ""}).type("xy").key(KeyCode::Enter).type("zn");
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const auto& waits = s.terminal.waits();
+    std::size_t print = 0;
+    for (std::size_t i = 0; i < waits.size(); ++i)
+        if (cellsAt(waits[i], 24, 55, 3) == "[X]") {
+            print = i;
+            break;
+        }
+    ASSERT_GT(print, 0u);
+    EXPECT_EQ(cellsAt(waits[print], 24, 1, 57), "Would you like this information to be printed [Y/N].. [X]");
+    const ScreenModel& pause = waits[print + 1];
+    EXPECT_EQ(cellsAt(pause, 24, 0, 80), " Do you want to pause at the end of each year [Y/N].. [ ]" + std::string(23, ' '))
+        << "the print question is erased before the pause question";
+    EXPECT_EQ(cellsAt(waits[print + 2], 24, 1, 56), "Do you want to pause at the end of each year [Y/N].. [ ]");
+    EXPECT_EQ(cellsAt(waits[print + 3], 24, 1, 56), "Do you want to pause at the end of each year [Y/N].. [Z]");
+    EXPECT_FALSE(s.printer.bytes().empty()) << "y chose printing";
+    EXPECT_TRUE(pauses(s).empty()) << "n chose no pauses";
+}
+
+TEST(AmortEntry, SummaryPageShowsTheInputsAndIsEjectedBeforeTheSchedule)
+{
+    Session s;
+    enterLoan(s.terminal, {"12345.67", "9.5", "1234.56", "50", "3", "1988", "m", "Y", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const std::string summary = onPaper({
+                                    {1, " LOAN AMORTIZATION RESULTS"},
+                                    {6, "          Loan Amount ......................     12,345.67"},
+                                    {7, "          Interest Rate ....................  9.500"},
+                                    {8, "          Payment Amount ...................  1,234.560"},
+                                    {9, "          Additional Payment Amount ........     50.000"},
+                                    {10, "          Starting Month ...................  3"},
+                                    {11, "          Starting Year .................... 1988"},
+                                    {12, "          Monthly/Bi-Monthly ............... M"},
+                                }) +
+                                Eject;
+    const std::string& bytes = s.printer.bytes();
+    ASSERT_GE(bytes.size(), summary.size());
+    EXPECT_TRUE(samePrintout(bytes.substr(0, summary.size()), summary));
+    EXPECT_EQ(bytes.substr(summary.size(), 2 + PaperTitle.size()), "\r\n" + PaperTitle)
+        << "the schedule's heading starts the next sheet";
+}
+
+TEST(AmortEntry, WithoutPrintingNothingReachesThePrinter)
+{
+    Session s;
+    enterLoan(s.terminal, {"1000", "12", "100", "", "3", "1988", "M", "N", "Y"}).key(KeyCode::Space);
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    EXPECT_EQ(pauses(s).size(), 1u);
+    EXPECT_EQ(s.printer.bytes(), "");
+}
+
+// ---- The schedule on the screen ----------------------------------------------------------
+
+TEST(AmortSchedule, MonthlyLoanFromMarchFillsTheFirstPageToDecemberThenPauses)
+{
+    Session s;
+    enterLoan(s.terminal, {"1000", "12", "100", "", "3", "1988", "M", "N", "Y"}).key(KeyCode::Space);
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    auto pause = pauses(s);
+    ASSERT_EQ(pause.size(), 1u);
+    EXPECT_TRUE(matchesGolden(*pause[0], "tests/calc/golden/amort_monthly_pause.screen"));
+    expectLines(*pause[0], {
+                               "    3  1988      1,000.00    100.00      0.00    10.00     90.00        910.00",
+                               "    4  1988        910.00    100.00      0.00     9.10     90.90        819.10",
+                               "    5  1988        819.10    100.00      0.00     8.19     91.81        727.29",
+                               "    6  1988        727.29    100.00      0.00     7.27     92.73        634.56",
+                               "    7  1988        634.56    100.00      0.00     6.35     93.65        540.91",
+                               "    8  1988        540.91    100.00      0.00     5.41     94.59        446.32",
+                               "    9  1988        446.32    100.00      0.00     4.46     95.54        350.78",
+                               "   10  1988        350.78    100.00      0.00     3.51     96.49        254.29",
+                               "   11  1988        254.29    100.00      0.00     2.54     97.46        156.83",
+                               "   12  1988        156.83    100.00      0.00     1.57     98.43         58.40",
+                           });
+    expectTotals(*pause[0], "1,000.00", "58.40", "1,000.00", "58.40");
+    EXPECT_EQ(pause[0]->cursorRow, 24);
+    EXPECT_EQ(pause[0]->cursorCol, 46);
+
+    // Any key but Q goes on: January starts a new page, and the unfinished year gets its
+    // totals under it.
+    const ScreenModel& end = closing(s);
+    expectLines(end, {"    1  1989         58.40     58.98      0.00     0.58     58.40          0.00"});
+    expectTotals(end, "58.98", "0.58", "1,058.98", "58.98");
+    EXPECT_EQ(cellsAt(end, 24, 0, 40), " " + ClosingPrompt + " [ ]");
+}
+
+TEST(AmortSchedule, BiMonthlyLoanFromJanuaryShowsJanuaryToJuneOnItsFirstPage)
+{
+    Session s;
+    enterLoan(s.terminal, {"1200", "", "100", "", "1", "1988", "B", "N", "Y"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const ScreenModel& end = closing(s);
+    const std::vector<std::string> lines = {
+        "    1  1988      1,200.00    100.00      0.00     0.00    100.00      1,100.00",
+        "    1  1988      1,100.00    100.00      0.00     0.00    100.00      1,000.00",
+        "    2  1988      1,000.00    100.00      0.00     0.00    100.00        900.00",
+        "    2  1988        900.00    100.00      0.00     0.00    100.00        800.00",
+        "    3  1988        800.00    100.00      0.00     0.00    100.00        700.00",
+        "    3  1988        700.00    100.00      0.00     0.00    100.00        600.00",
+        "    4  1988        600.00    100.00      0.00     0.00    100.00        500.00",
+        "    4  1988        500.00    100.00      0.00     0.00    100.00        400.00",
+        "    5  1988        400.00    100.00      0.00     0.00    100.00        300.00",
+        "    5  1988        300.00    100.00      0.00     0.00    100.00        200.00",
+        "    6  1988        200.00    100.00      0.00     0.00    100.00        100.00",
+        "    6  1988        100.00    100.00      0.00     0.00    100.00          0.00",
+    };
+    expectLines(end, lines);
+    expectTotals(end, "1,200.00", "0.00", "1,200.00", "0.00");
+    EXPECT_TRUE(pauses(s).empty()) << "the loan ends before the year does";
+}
+
+TEST(AmortSchedule, BiMonthlyLoanFromJanuaryShowsJulyToDecemberWithTheYearAndPrintsTheYearOnOnePage)
+{
+    Session s;
+    enterLoan(s.terminal, {"5000", "12", "200", "", "1", "1988", "B", "Y", "Y"}).key(KeyCode::Space);
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    auto pause = pauses(s);
+    ASSERT_EQ(pause.size(), 1u);
+    const std::vector<std::string> secondHalf = {
+        "    7  1988      2,841.28    200.00      0.00    14.21    185.79      2,655.49",
+        "    7  1988      2,655.49    200.00      0.00    13.28    186.72      2,468.77",
+        "    8  1988      2,468.77    200.00      0.00    12.34    187.66      2,281.11",
+        "    8  1988      2,281.11    200.00      0.00    11.41    188.59      2,092.52",
+        "    9  1988      2,092.52    200.00      0.00    10.46    189.54      1,902.98",
+        "    9  1988      1,902.98    200.00      0.00     9.51    190.49      1,712.49",
+        "   10  1988      1,712.49    200.00      0.00     8.56    191.44      1,521.05",
+        "   10  1988      1,521.05    200.00      0.00     7.61    192.39      1,328.66",
+        "   11  1988      1,328.66    200.00      0.00     6.64    193.36      1,135.30",
+        "   11  1988      1,135.30    200.00      0.00     5.68    194.32        940.98",
+        "   12  1988        940.98    200.00      0.00     4.70    195.30        745.68",
+        "   12  1988        745.68    200.00      0.00     3.73    196.27        549.41",
+    };
+    expectLines(*pause[0], secondHalf);
+    expectTotals(*pause[0], "4,800.00", "349.41", "4,800.00", "349.41");
+
+    auto paper = sheets(s.printer.bytes());
+    ASSERT_EQ(paper.size(), 4u) << "summary, 1988, 1989, and the head at the top of a fresh sheet";
+    const auto& year = paper[1];
+    ASSERT_EQ(year.size(), 37u) << "rows 0 to 36";
+    EXPECT_EQ(year[1], PaperTitle);
+    EXPECT_EQ(year[3], PaperHeading1);
+    EXPECT_EQ(year[4], PaperHeading2);
+    EXPECT_EQ(year[6], "    1  1988      5,000.00    200.00      0.00    25.00    175.00      4,825.00");
+    EXPECT_EQ(year[17], "    6  1988      3,026.15    200.00      0.00    15.13    184.87      2,841.28");
+    for (std::size_t i = 0; i < secondHalf.size(); ++i) EXPECT_EQ(year[18 + i], secondHalf[i]) << "row " << 18 + i;
+    EXPECT_EQ(year[30], "");
+    EXPECT_EQ(year[31], "");
+    EXPECT_EQ(year[32], paperTotal(PaidYear, "4,800.00"));
+    EXPECT_EQ(year[36], paperTotal(InterestLoan, "349.41"));
+    EXPECT_EQ(paper[2][1], PaperTitle) << "January heads the next sheet";
+    EXPECT_EQ(paper[2][8], "    2  1989        153.92    154.69      0.00     0.77    153.92          0.00");
+    EXPECT_EQ(paper[2][32], paperTotal(PaidYear, "554.69"));
+    EXPECT_EQ(paper[3], std::vector<std::string>{""});
+}
+
+TEST(AmortSchedule, BiMonthlyLoanFromJulyHeadsItsFirstSheetAndTheNextOneInJanuary)
+{
+    Session s;
+    enterLoan(s.terminal, {"2700", "12", "200", "", "7", "1988", "B", "Y", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    auto paper = sheets(s.printer.bytes());
+    ASSERT_EQ(paper.size(), 4u);
+    const auto& first = paper[1];
+    ASSERT_EQ(first.size(), 37u);
+    EXPECT_EQ(first[1], PaperTitle);
+    EXPECT_EQ(first[6].substr(0, 11), "    7  1988");
+    EXPECT_EQ(first[17].substr(0, 11), "   12  1988");
+    EXPECT_EQ(first[18], "");
+    EXPECT_EQ(first[32], paperTotal(PaidYear, "2,400.00"));
+    const auto& next = paper[2];
+    EXPECT_EQ(next[1], PaperTitle);
+    EXPECT_EQ(next[6].substr(0, 11), "    1  1989");
+    EXPECT_EQ(next[8], "    2  1989          2.42      2.43      0.00     0.01      2.42          0.00");
+    expectLines(closing(s), {
+                                "    1  1989        399.41    200.00      0.00     2.00    198.00        201.41",
+                                "    1  1989        201.41    200.00      0.00     1.01    198.99          2.42",
+                                "    2  1989          2.42      2.43      0.00     0.01      2.42          0.00",
+                            });
+}
+
+TEST(AmortSchedule, LoanPaidOffInOnePayment)
+{
+    Session s;
+    enterLoan(s.terminal, {"1000", "12", "2000", "50", "3", "1988", "M", "N", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const ScreenModel& end = closing(s);
+    expectLines(end, {"    3  1988      1,000.00  1,010.00      0.00    10.00  1,000.00          0.00"});
+    expectTotals(end, "1,010.00", "10.00", "1,010.00", "10.00");
+}
+
+// The last payment's test weighs the balance plus interest against the payment and the
+// additional payment together. Equal to both, the ordinary line keeps the entered payment and
+// additional payment; one cent more of additional payment and the last line pays exactly
+// the balance plus interest, with no additional payment.
+TEST(AmortSchedule, BalancePlusInterestEqualToBothPaymentsKeepsTheEnteredAmounts)
+{
+    struct Case {
+        std::string_view addition;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"110", "    3  1988      1,000.00    900.00    110.00    10.00  1,000.00          0.00"},
+        {"110.01", "    3  1988      1,000.00  1,010.00      0.00    10.00  1,000.00          0.00"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        enterLoan(s.terminal, {"1000", "12", "900", c.addition, "3", "1988", "M", "N", "N"});
+        closeAndExit(s.terminal);
+        EXPECT_EQ(s.run(), ExitNormal) << c.addition;
+        expectLines(closing(s), {c.line});
+        expectTotals(closing(s), "1,010.00", "10.00", "1,010.00", "10.00");
+    }
+}
+
+TEST(AmortSchedule, AdditionalPaymentBeyondTheBalanceEndsTheLoanAtZero)
+{
+    Session s;
+    enterLoan(s.terminal, {"1000", "12", "400", "200", "3", "1988", "M", "N", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const ScreenModel& end = closing(s);
+    expectLines(end, {
+                         "    3  1988      1,000.00    400.00    200.00    10.00    590.00        410.00",
+                         "    4  1988        410.00    414.10      0.00     4.10    410.00          0.00",
+                     });
+    expectTotals(end, "1,014.10", "14.10", "1,014.10", "14.10");
+}
+
+TEST(AmortSchedule, LastPaymentInDecemberShowsTheYearTotalsOnceThenTheClosingPrompt)
+{
+    Session s;
+    enterLoan(s.terminal, {"1000", "", "100", "", "3", "1988", "M", "Y", "Y"}).key(KeyCode::Space);
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    auto pause = pauses(s);
+    ASSERT_EQ(pause.size(), 1u) << "the last year pauses too";
+    expectTotals(*pause[0], "1,000.00", "0.00", "1,000.00", "0.00");
+    const ScreenModel& end = closing(s);
+    EXPECT_EQ(cellsAt(end, 14, 0, 78), "   12  1988        100.00    100.00      0.00     0.00    100.00          0.00");
+    expectTotals(end, "1,000.00", "0.00", "1,000.00", "0.00");
+    auto paper = sheets(s.printer.bytes());
+    ASSERT_EQ(paper.size(), 3u) << "summary, the year, and the head at the top of a fresh sheet";
+    EXPECT_EQ(paper[1].size(), 37u) << "one block of totals, at rows 32 to 36";
+    EXPECT_EQ(paper[2], std::vector<std::string>{""});
+}
+
+TEST(AmortSchedule, BiMonthlyLoanEndingOnTheFirstJanuaryPaymentShowsNoClosingTotals)
+{
+    Session s;
+    enterLoan(s.terminal, {"300", "", "100", "", "12", "1988", "B", "Y", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const ScreenModel& end = closing(s);
+    expectLines(end, {"    1  1989        100.00    100.00      0.00     0.00    100.00          0.00"});
+    expectNoTotals(end);
+    auto paper = sheets(s.printer.bytes());
+    ASSERT_EQ(paper.size(), 3u);
+    ASSERT_EQ(paper[2].size(), 7u) << "the last sheet ends with its one line, not ejected";
+    EXPECT_EQ(paper[2][6], "    1  1989        100.00    100.00      0.00     0.00    100.00          0.00");
+    EXPECT_EQ(s.printer.bytes().back(), '0');
+}
+
+TEST(AmortSchedule, QAtAPauseReturnsToTheMenuInEitherCase)
+{
+    for (std::string_view quit : {"q", "Q"}) {
+        Session s;
+        enterLoan(s.terminal, {"1000", "12", "100", "", "3", "1988", "M", "Y", "Y"}).type(quit);
+        exitFromMenu(s.terminal);
+        EXPECT_EQ(s.run(), ExitNormal) << quit;
+        const auto& waits = s.terminal.waits();
+        ASSERT_GE(waits.size(), 3u);
+        EXPECT_TRUE(isPause(waits[waits.size() - 3])) << quit;
+        EXPECT_EQ(cellsAt(waits[waits.size() - 3], 24, 45, 3), "[ ]");
+        EXPECT_TRUE(isMenu(waits[waits.size() - 2])) << quit;
+        EXPECT_EQ(countClosing(s), 0) << quit;
+        const std::string& bytes = s.printer.bytes();
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), Eject) << "nothing is printed after the year's page";
+    }
+}
+
+TEST(AmortSchedule, StartingMonthZeroShowsMonthZeroThenStartsANewPageAndSheetAtMonthOne)
+{
+    Session s;
+    enterLoan(s.terminal, {"200", "", "100", "", "0", "1988", "M", "Y", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    expectLines(closing(s), {"    1  1988        100.00    100.00      0.00     0.00    100.00          0.00"});
+    auto paper = sheets(s.printer.bytes());
+    ASSERT_EQ(paper.size(), 4u);
+    ASSERT_EQ(paper[1].size(), 7u) << "month 0 at row 6; January's heading lies above it and takes a new sheet";
+    EXPECT_EQ(paper[1][6], "    0  1988        200.00    100.00      0.00     0.00    100.00        100.00");
+    EXPECT_EQ(paper[2][1], PaperTitle);
+    EXPECT_EQ(paper[2][6], "    1  1988        100.00    100.00      0.00     0.00    100.00          0.00");
+    EXPECT_EQ(paper[2][32], paperTotal(PaidYear, "200.00"));
+}
+
+// ---- Runs that are refused ---------------------------------------------------------------
+
+TEST(AmortSchedule, ZeroLoanIsRefusedWithAMessage)
+{
+    Session s;
+    enterLoan(s.terminal, {"", "12", "100", "", "3", "1988", "M", "N", "N"}).key(KeyCode::Space);
+    exitFromMenu(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const auto& waits = s.terminal.waits();
+    ASSERT_GE(waits.size(), 3u);
+    const ScreenModel& message = waits[waits.size() - 3];
+    EXPECT_TRUE(matchesGolden(message, "tests/calc/golden/amort_zero_loan.screen"));
+    EXPECT_EQ(cellsAt(message, 20, 5, 50), "No loan amount was entered - amortization aborted.");
+    EXPECT_EQ(cellsAt(message, 24, 0, 28), KeyPrompt);
+    EXPECT_TRUE(isMenu(waits[waits.size() - 2]));
+    EXPECT_EQ(countClosing(s), 0);
+}
+
+TEST(AmortSchedule, PaymentThatDoesNotCoverTheInterestIsRefused)
+{
+    struct Case {
+        LoanInput in;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"1000", "12", "10", "", "3", "1988", "M", "Y", "Y"}, "payment equal to the interest"},
+        {{"1000", "12", "5", "5", "3", "1988", "M", "Y", "Y"}, "payment and additional payment equal to it"},
+        {{"1000", "12", "4", "", "3", "1988", "M", "Y", "Y"}, "payment below it"},
+        {{"1000", "12", "5", "", "3", "1988", "B", "Y", "Y"}, "bi-monthly: half a month's interest"},
+    };
+    // Pausing is chosen so that a schedule that did start would stop at its first year end
+    // for want of keys instead of running on for ever.
+    for (const Case& c : cases) {
+        Session s;
+        enterLoan(s.terminal, c.in).key(KeyCode::Space);
+        exitFromMenu(s.terminal);
+        EXPECT_EQ(s.run(), ExitNormal) << c.what;
+        const auto& waits = s.terminal.waits();
+        ASSERT_GE(waits.size(), 3u);
+        const ScreenModel& message = waits[waits.size() - 3];
+        for (int r = 0; r < 24; ++r) {
+            std::string expected(80, ' ');
+            if (r == 20) expected.replace(5, 59, "Payment does not cover the interest - amortization aborted.");
+            EXPECT_EQ(cellsAt(message, r, 0, 80), expected) << c.what << " row " << r;
+        }
+        EXPECT_EQ(cellsAt(message, 24, 0, 80), KeyPrompt + std::string(52, ' ')) << c.what;
+        EXPECT_TRUE(isMenu(waits[waits.size() - 2])) << c.what;
+        auto paper = sheets(s.printer.bytes());
+        EXPECT_EQ(paper.size(), 2u) << c.what << ": only the summary is printed";
+    }
+    // A cent above the interest is enough.
+    Session s;
+    enterLoan(s.terminal, {"1", "12", "0.02", "", "3", "1988", "M", "Y", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    auto paper = sheets(s.printer.bytes());
+    ASSERT_GE(paper.size(), 2u);
+    ASSERT_GE(paper[1].size(), 7u);
+    EXPECT_EQ(paper[1][6], "    3  1988          1.00      0.02      0.00     0.01      0.01          0.99");
+}
+
+// ---- Printed pages, byte for byte --------------------------------------------------------
+
+std::string summaryOf(std::string_view amount, std::string_view rate, std::string_view payment, std::string_view month,
+                      std::string_view frequency)
+{
+    return onPaper({
+               {1, " LOAN AMORTIZATION RESULTS"},
+               {6, "          Loan Amount ...................... " + right13(amount)},
+               {7, "          Interest Rate .................... " + std::string(rate)},
+               {8, "          Payment Amount ................... " + std::string(payment)},
+               {9, "          Additional Payment Amount ........      0.000"},
+               {10, "          Starting Month ................... " + std::string(month)},
+               {11, "          Starting Year .................... 1988"},
+               {12, "          Monthly/Bi-Monthly ............... " + std::string(frequency)},
+           }) +
+           Eject;
+}
+
+TEST(AmortPrintout, ShortMonthlyScheduleAcrossTheYearEnd)
+{
+    Session s;
+    enterLoan(s.terminal, {"1000", "12", "300", "", "11", "1988", "M", "Y", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const std::string expected =
+        summaryOf("1,000.00", "12.000", "   300.000", "11", "M") +
+        onPaper({
+            {1, PaperTitle},
+            {3, PaperHeading1},
+            {4, PaperHeading2},
+            {6, "   11  1988      1,000.00    300.00      0.00    10.00    290.00        710.00"},
+            {7, "   12  1988        710.00    300.00      0.00     7.10    292.90        417.10"},
+            {32, paperTotal(PaidYear, "600.00")},
+            {33, paperTotal(InterestYear, "17.10")},
+            {35, paperTotal(PaidLoan, "600.00")},
+            {36, paperTotal(InterestLoan, "17.10")},
+        }) +
+        Eject +
+        onPaper({
+            {1, PaperTitle},
+            {3, PaperHeading1},
+            {4, PaperHeading2},
+            {6, "    1  1989        417.10    300.00      0.00     4.17    295.83        121.27"},
+            {7, "    2  1989        121.27    122.48      0.00     1.21    121.27          0.00"},
+            {32, paperTotal(PaidYear, "422.48")},
+            {33, paperTotal(InterestYear, "5.38")},
+            {35, paperTotal(PaidLoan, "1,022.48")},
+            {36, paperTotal(InterestLoan, "22.48")},
+        }) +
+        Eject;
+    EXPECT_TRUE(samePrintout(s.printer.bytes(), expected));
+}
+
+TEST(AmortPrintout, ShortBiMonthlyScheduleKeepsJulyOnTheSameSheet)
+{
+    Session s;
+    enterLoan(s.terminal, {"1000", "12", "200", "", "6", "1988", "B", "Y", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const std::string expected =
+        summaryOf("1,000.00", "12.000", "   200.000", " 6", "B") +
+        onPaper({
+            {1, PaperTitle},
+            {3, PaperHeading1},
+            {4, PaperHeading2},
+            {6, "    6  1988      1,000.00    200.00      0.00     5.00    195.00        805.00"},
+            {7, "    6  1988        805.00    200.00      0.00     4.03    195.97        609.03"},
+            {8, "    7  1988        609.03    200.00      0.00     3.05    196.95        412.08"},
+            {9, "    7  1988        412.08    200.00      0.00     2.06    197.94        214.14"},
+            {10, "    8  1988        214.14    200.00      0.00     1.07    198.93         15.21"},
+            {11, "    8  1988         15.21     15.29      0.00     0.08     15.21          0.00"},
+            {32, paperTotal(PaidYear, "1,015.29")},
+            {33, paperTotal(InterestYear, "15.29")},
+            {35, paperTotal(PaidLoan, "1,015.29")},
+            {36, paperTotal(InterestLoan, "15.29")},
+        }) +
+        Eject;
+    EXPECT_TRUE(samePrintout(s.printer.bytes(), expected));
+    // On the screen July starts a page of its own.
+    expectLines(closing(s), {
+                                "    7  1988        609.03    200.00      0.00     3.05    196.95        412.08",
+                                "    7  1988        412.08    200.00      0.00     2.06    197.94        214.14",
+                                "    8  1988        214.14    200.00      0.00     1.07    198.93         15.21",
+                                "    8  1988         15.21     15.29      0.00     0.08     15.21          0.00",
+                            });
+}
+
+// ---- A whole loan against an independent computation -------------------------------------
+
+// Cents as the schedule rounds them: halves away from zero, judged on the product with 100.
+double cents(double x)
+{
+    double p = std::fabs(x) * 100;
+    double whole = std::floor(p);
+    if (p - whole >= 0.5) whole += 1;
+    double r = whole * 0.01;
+    return x < 0 ? -r : r;
+}
+
+struct Payoff {
+    int payments = 0;
+    double last = 0;
+    double paid = 0;
+    double interest = 0;
+};
+
+Payoff amortize(double balance, double ratePercent, double payment, int perYear)
+{
+    Payoff o;
+    while (balance > 0) {
+        double interest = cents(((balance * ratePercent) / perYear) / 100);
+        double pay = payment;
+        double next = 0;
+        if (balance + interest < payment) pay = balance + interest;
+        else next = cents(balance - cents(payment - interest));
+        o.paid += pay;
+        o.interest += interest;
+        o.last = pay;
+        ++o.payments;
+        balance = next;
+    }
+    return o;
+}
+
+std::string money(double x)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.2f", x);
+    std::string_view text = digits;
+    std::size_t integer = text.find('.');
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && i < integer && (integer - i) % 3 == 0) out += ',';
+        out += text[i];
+    }
+    return out;
+}
+
+TEST(AmortSchedule, ThirtyYearMonthlyLoanTotalsMatchAnIndependentComputation)
+{
+    const Payoff expected = amortize(100000, 9.5, 840.85, 12);
+    Session s;
+    enterLoan(s.terminal, {"100000", "9.5", "840.85", "", "1", "1990", "M", "N", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const ScreenModel& end = closing(s);
+    int last = 16;
+    while (last >= 5 && cellsAt(end, last, 0, 80) == std::string(80, ' ')) --last;
+    ASSERT_GE(last, 5);
+    int month = std::stoi(cellsAt(end, last, 3, 2));
+    int year = std::stoi(cellsAt(end, last, 7, 4));
+    EXPECT_EQ((year - 1990) * 12 + month, expected.payments);
+    EXPECT_EQ(cellsAt(end, last, 26, 9), std::string(9 - money(expected.last).size(), ' ') + money(expected.last));
+    EXPECT_EQ(cellsAt(end, 21, 40, 13), right13(money(expected.paid)));
+    EXPECT_EQ(cellsAt(end, 22, 40, 13), right13(money(expected.interest)));
+    EXPECT_EQ(cellsAt(end, last, 65, 13), right13("0.00"));
+}
+
+}  // namespace
+}  // namespace kestora::test
