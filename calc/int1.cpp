@@ -29,19 +29,8 @@ void Int1(Runtime& rt)
     rt.store("m_initial", rt.var("m_amount"));
     rt.store("m_factor", (rt.var("m_annual_r") / number(12, 5, 2)) / number(100, 6, 2));
 
-    // The starting month holds the initial amount as it is: no deposit, no interest.
-    if (rt.var("m_month") == 1) rt.store("m_jan", rt.var("m_amount"));
-    if (rt.var("m_month") == 2) rt.store("m_feb", rt.var("m_amount"));
-    if (rt.var("m_month") == 3) rt.store("m_mar", rt.var("m_amount"));
-    if (rt.var("m_month") == 4) rt.store("m_apr", rt.var("m_amount"));
-    if (rt.var("m_month") == 5) rt.store("m_may", rt.var("m_amount"));
-    if (rt.var("m_month") == 6) rt.store("m_jun", rt.var("m_amount"));
-    if (rt.var("m_month") == 7) rt.store("m_jul", rt.var("m_amount"));
-    if (rt.var("m_month") == 8) rt.store("m_aug", rt.var("m_amount"));
-    if (rt.var("m_month") == 9) rt.store("m_sep", rt.var("m_amount"));
-    if (rt.var("m_month") == 10) rt.store("m_oct", rt.var("m_amount"));
-    if (rt.var("m_month") == 11) rt.store("m_nov", rt.var("m_amount"));
-    if (rt.var("m_month") == 12) rt.store("m_dec", rt.var("m_amount"));
+    // The starting month's slot holds the initial amount as it is: no deposit, no interest.
+    rt.callModule("Loadmo");
     // A December start has nothing left to compute in its year: its page is shown at once,
     // and the loop begins with January of the next year, without a year-change pass.
     if (rt.var("m_month") == 12) {
