@@ -1,12 +1,518 @@
-// Placeholder until the field editor lands: ends the editing at once.
+// The field editor: the only way a person enters anything. It walks the pending input fields
+// in registration order, lets the keys type, insert and delete on each field's template,
+// rebuilds numbers as they are typed, checks bounds as a field is left, and at the end stores
+// every changed field back into its variable. All state lives in fixed buffers.
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
 #include "runtime/runtime.h"
+#include "runtime/templates.h"
 
 namespace kestora {
 
+namespace {
+
+// The insert indicator and the range message share row 0.
+constexpr int MessageRow = 0;
+constexpr int IndicatorCol = 45;
+constexpr std::string_view IndicatorOn = "INSERT";
+constexpr std::string_view IndicatorOff = "      ";
+constexpr int RangeCol = 34;
+// Blanks written over the range message when its end cannot be told from the cursor.
+constexpr int RangeFallbackBlanks = 44;
+// Where the cursor rests once the editing is over: the row above the last one.
+constexpr int RestRow = 23;
+constexpr int RestCol = 0;
+
+constexpr std::uint8_t Bell = 7;
+constexpr char Blank = ' ';
+
+// The template characters whose positions take letters; "9" and "#" take digits and signs.
+bool letterClass(char t)
+{
+    switch (t) {
+    case 'A': case 'a': case 'N': case 'n': case 'L': case 'l': case 'X': case 'x': case '!':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool digitClass(char t) { return t == '9' || t == '#'; }
+
+std::uint8_t byteOf(char c) { return static_cast<std::uint8_t>(c); }
+
+class FieldEditor {
+public:
+    explicit FieldEditor(Runtime& runtime) : console_(runtime.console()), fields_(runtime.fields()) {}
+
+    void run()
+    {
+        insertMode_ = false;
+        if (on(ROW0_MESSAGES)) showIndicator();
+        else if (on(FIELD_HIGHLIGHT)) console_.selectEnhanced();
+        enterField(0);
+        while (!done_) handleKey(console_.readEditorKey());
+    }
+
+private:
+    // --- The field at hand --------------------------------------------------------------
+    InputField& field() { return fields_[current_]; }
+    std::string_view tmpl() { return field().fieldTemplate.view(); }
+    int length() const { return static_cast<int>(edit_.size()); }
+    char templateAt(int i) { return tmpl()[static_cast<std::size_t>(i)]; }
+    char& at(int i) { return edit_[static_cast<std::size_t>(i)]; }
+    bool isLiteral(int i) { return !isDataPosition(templateAt(i)); }
+    int integerLength()
+    {
+        int width = field().width;
+        return field().decimals > 0 ? width - field().decimals - 1 : width;
+    }
+    bool isPointPosition(int i) { return field().decimals > 0 && i == integerLength(); }
+
+    bool on(int setting) const { return console_.settings().test(setting); }
+    void beep()
+    {
+        if (on(BEEP)) console_.writeChar(Bell);
+    }
+
+    // --- The screen ---------------------------------------------------------------------
+    // A field that runs past column 79 goes on at the start of the next row.
+    int rowOf(int i) { return field().row + (field().column + i) / ScreenCols; }
+    int colOf(int i) { return (field().column + i) % ScreenCols; }
+    void placeOn(int i) { console_.placeCursor(rowOf(i), colOf(i)); }
+    void writeAt(int i)
+    {
+        if (rowOf(i) >= ScreenRows) return;  // a field cut off by the bottom edge
+        placeOn(i);
+        console_.writeChar(byteOf(at(i)));
+    }
+    void writeFrom(int i)
+    {
+        for (int j = i; j < length(); ++j) writeAt(j);
+    }
+
+    void showIndicator()
+    {
+        console_.selectStandard();
+        console_.placeCursor(MessageRow, IndicatorCol);
+        console_.writeText(insertMode_ ? IndicatorOn : IndicatorOff);
+        if (on(FIELD_HIGHLIGHT)) console_.selectEnhanced();
+    }
+
+    // --- Keys ---------------------------------------------------------------------------
+    void handleKey(KeyCode key)
+    {
+        std::uint16_t code = codeOf(key);
+        switch (code) {
+        case 0x0D: case 0x5000: case 0x18: case 0x0A: case 0x0E: case 0x02: case 0x7400:
+            nextField();
+            return;
+        case 0x4800: case 0x05: case 0x0B: case 0x15: case 0x1A: case 0x7300:
+            previousField(false);
+            return;
+        case 0x4D00: case 0x04: case 0x0C:
+            advance(false);
+            return;
+        case 0x4B00: case 0x13:
+            moveLeft();
+            return;
+        case 0x4700: case 0x01:
+            wordLeft();
+            return;
+        case 0x4F00: case 0x06:
+            wordRight();
+            return;
+        case 0x08:
+            backspace();
+            return;
+        // DEL is a character code, but it deletes rather than types.
+        case 0x5300: case 0x7F: case 0x07:
+            deleteAtCursor();
+            return;
+        case 0x19:
+            blankToEnd();
+            return;
+        case 0x5200: case 0x16:
+            insertMode_ = !insertMode_;
+            if (on(ROW0_MESSAGES)) showIndicator();
+            placeOn(cursor_);
+            return;
+        case 0x4900: case 0x5100: case 0x7500: case 0x7700: case 0x8400: case 0x7600:
+        case 0x03: case 0x17: case 0x12: case 0x1D: case 0x1E: case 0x1F:
+            endWithCheck();
+            return;
+        case 0x1B: case 0x11:
+            done_ = true;  // abandon: what this visit typed is lost
+            return;
+        default:
+            break;
+        }
+        if (code >= 32 && code <= 254) typing(static_cast<std::uint8_t>(code));
+        // Every other code, the empty macro's 0 included, does nothing.
+    }
+
+    // --- Moving between fields -----------------------------------------------------------
+    void enterField(int index)
+    {
+        current_ = index;
+        std::string_view text = field().text.view();
+        edit_.assign(text.substr(0, std::min(text.size(), tmpl().size())));
+        edited_ = false;
+        waitingFull_ = false;
+        writeFrom(0);
+        cursor_ = -1;
+        advance(false);
+    }
+
+    void nextField()
+    {
+        if (!leaveCheck()) {
+            cursor_ = 0;
+            placeOn(0);
+            return;
+        }
+        if (current_ + 1 >= fields_.size()) {
+            done_ = true;
+            return;
+        }
+        enterField(current_ + 1);
+    }
+
+    // From Move left the previous field is entered on its last data position, otherwise on
+    // its first.
+    void previousField(bool fromMoveLeft)
+    {
+        cursor_ = 0;
+        waitingFull_ = false;
+        if (!leaveCheck()) {
+            placeOn(0);
+            return;
+        }
+        if (current_ == 0) {
+            done_ = true;
+            return;
+        }
+        int target = current_ - 1;
+        enterField(target);
+        if (!fromMoveLeft || done_ || current_ != target) return;
+        cursor_ = length();
+        moveLeft();
+    }
+
+    void endWithCheck()
+    {
+        cursor_ = 0;
+        waitingFull_ = false;
+        if (leaveCheck()) done_ = true;
+        else placeOn(0);
+    }
+
+    // --- Moving inside a field ----------------------------------------------------------
+    // Past the literals to the next data position; the separators of a number appear as the
+    // typing crosses them. Running off the end leaves the field, unless the user must confirm
+    // with Enter.
+    void advance(bool afterTyping)
+    {
+        ++cursor_;
+        while (cursor_ < length() && isLiteral(cursor_)) {
+            if (afterTyping && field().numeric && templateAt(cursor_) == ',') {
+                at(cursor_) = ',';
+                writeAt(cursor_);
+            }
+            if (field().numeric && isPointPosition(cursor_) && at(cursor_) != '.') {
+                at(cursor_) = '.';
+                writeAt(cursor_);
+            }
+            ++cursor_;
+        }
+        if (cursor_ < length()) {
+            placeOn(cursor_);
+            return;
+        }
+        beep();
+        if (!on(ENTER_TO_LEAVE)) {
+            nextField();
+            return;
+        }
+        cursor_ = length() > 0 ? length() - 1 : 0;
+        waitingFull_ = true;
+        placeOn(cursor_);
+    }
+
+    void moveLeft()
+    {
+        waitingFull_ = false;
+        if (cursor_ == 0) {
+            previousField(true);
+            return;
+        }
+        --cursor_;
+        while (cursor_ > 0 && isLiteral(cursor_)) --cursor_;
+        if (cursor_ == 0 && length() > 0 && isLiteral(0)) {
+            previousField(true);
+            return;
+        }
+        placeOn(cursor_);
+    }
+
+    // Word moves look only at the blanks of the text, never at the template.
+    void wordLeft()
+    {
+        if (cursor_ == 0) {
+            waitingFull_ = false;
+            if (!leaveCheck()) {
+                placeOn(0);
+                return;
+            }
+            if (current_ == 0) {
+                done_ = true;
+                return;
+            }
+            int target = current_ - 1;
+            enterField(target);
+            if (done_ || current_ != target) return;
+            cursor_ = length() > 0 ? length() - 1 : 0;
+            placeOn(cursor_);
+            return;
+        }
+        --cursor_;
+        while (cursor_ > 0 && at(cursor_) == Blank) --cursor_;
+        if (cursor_ > 0) {
+            while (cursor_ > 0 && at(cursor_) != Blank) --cursor_;
+            if (at(cursor_) == Blank) ++cursor_;
+        }
+        placeOn(cursor_);
+    }
+
+    void wordRight()
+    {
+        int last = length() - 1;
+        if (cursor_ >= last) {
+            waitingFull_ = false;
+            nextField();
+            return;
+        }
+        while (cursor_ < last && at(cursor_) != Blank) ++cursor_;
+        while (cursor_ < last && at(cursor_) == Blank) ++cursor_;
+        placeOn(cursor_);
+    }
+
+    void backspace()
+    {
+        int before = cursor_;
+        moveLeft();
+        if (done_ || cursor_ == before) return;
+        deleteAtCursor();
+    }
+
+    // --- Changing the text ---------------------------------------------------------------
+    // A character as it stands on position i: upper case on a "!" position.
+    char convertedFor(char c, int i)
+    {
+        if (!field().numeric && templateAt(i) == '!') return static_cast<char>(upperCased(byteOf(c)));
+        return c;
+    }
+
+    // Whether position j stops a run that shifts characters left (Delete): its character
+    // would move onto position j - 1.
+    bool stopsLeftShift(int j)
+    {
+        if (field().numeric) return isPointPosition(j) || at(j) == ',';
+        if (isLiteral(j)) return true;
+        return digitClass(templateAt(j - 1)) && !numericFieldAccepts(byteOf(at(j)));
+    }
+
+    // Whether position j stops a run that shifts characters right (Insert): it would receive
+    // the character of position j - 1.
+    bool stopsRightShift(int j)
+    {
+        if (field().numeric) return isPointPosition(j) || at(j) == ',';
+        char t = templateAt(j);
+        if (!isDataPosition(t)) return true;
+        if (letterClass(t)) return false;
+        return !numericFieldAccepts(byteOf(at(j - 1)));
+    }
+
+    void deleteAtCursor()
+    {
+        if (cursor_ >= length()) return;
+        edited_ = true;
+        int end = cursor_ + 1;
+        while (end < length() && !stopsLeftShift(end)) ++end;
+        if (end == cursor_ + 1) {
+            at(cursor_) = Blank;
+        } else {
+            for (int j = cursor_ + 1; j < end; ++j) at(j - 1) = convertedFor(at(j), j - 1);
+            at(end - 1) = Blank;
+        }
+        writeFrom(cursor_);
+        placeOn(cursor_);
+    }
+
+    void blankToEnd()
+    {
+        edited_ = true;
+        for (int i = cursor_; i < length(); ++i) {
+            bool blanked = field().numeric ? !isPointPosition(i) && at(i) != ',' : !isLiteral(i);
+            if (blanked) at(i) = Blank;
+        }
+        writeFrom(cursor_);
+        placeOn(cursor_);
+    }
+
+    void insertAtCursor(char c)
+    {
+        int end = cursor_ + 1;
+        while (end < length() && !stopsRightShift(end)) ++end;
+        for (int j = end - 1; j > cursor_; --j) at(j) = convertedFor(at(j - 1), j);
+        at(cursor_) = c;
+        writeFrom(cursor_);
+    }
+
+    void typing(std::uint8_t c)
+    {
+        bool accepted = cursor_ < length() &&
+                        (field().numeric ? numericFieldAccepts(c) : characterFieldAccepts(templateAt(cursor_), c));
+        if (!accepted) {
+            beep();
+            return;
+        }
+        edited_ = true;
+        char typed = convertedFor(static_cast<char>(c), cursor_);
+        if (insertMode_) {
+            insertAtCursor(typed);
+        } else {
+            at(cursor_) = typed;
+            writeAt(cursor_);
+        }
+        if (field().numeric && typed == '.') decimalPoint();
+        advance(true);
+    }
+
+    // A point typed into a number: what stands before it becomes the integer part, shown at
+    // once through the template, and the cursor is put where the advance reaches the decimals.
+    void decimalPoint()
+    {
+        std::string_view text = edit_.view();
+        text = text.substr(0, text.find('.'));
+        bool minus = text.find('-') != std::string_view::npos;
+        showNumber(text);
+        cursor_ = integerLength() - 1;
+        if (minus && edit_.view().find('-') == std::string_view::npos && cursor_ >= 0 && cursor_ < length()) {
+            at(cursor_) = '-';
+            writeAt(cursor_);
+        }
+    }
+
+    // The number in `text` (separators dropped) through the template, as the new edit text,
+    // written from the field's first character. Returns the number.
+    double showNumber(std::string_view text)
+    {
+        FixedText<255> digits;
+        for (char c : text)
+            if (c != ',') digits.push_back(c);
+        double x = textToNumber(digits.view());
+        edit_.assign(fieldNumberText(x, tmpl()).view());
+        writeFrom(0);
+        return x;
+    }
+
+    // --- Leaving a field ----------------------------------------------------------------
+    bool leaveCheck()
+    {
+        if (!edited_) return true;
+        if (field().numeric) {
+            if (waitingFull_) ++cursor_;
+            std::string_view text = edit_.view();
+            if (cursor_ > 0) text = text.substr(0, std::min(text.size(), static_cast<std::size_t>(cursor_)));
+            double x = showNumber(text);
+            if (field().hasRange && (x < field().low || x > field().high)) {
+                rangeError();
+                return false;
+            }
+        }
+        InputField& f = field();
+        for (int i = 0; i < length() && static_cast<std::size_t>(i) < f.text.size(); ++i)
+            f.text[static_cast<std::size_t>(i)] = at(i);
+        f.changed = true;
+        return true;
+    }
+
+    void rangeError()
+    {
+        if (!on(ROW0_MESSAGES)) {
+            beep();
+            return;
+        }
+        InputField& f = field();
+        FormattedText low = plain(f.low, f.width, f.decimals);
+        FormattedText high = plain(f.high, f.width, f.decimals);
+        console_.selectStandard();
+        console_.placeCursor(MessageRow, RangeCol);
+        console_.writeText("Range is ");
+        console_.writeText(withoutLeadingBlanks(low.view()));
+        console_.writeText(" To ");
+        console_.writeText(withoutLeadingBlanks(high.view()));
+        console_.writeText(" (Hit Space) ");
+        int endCol = console_.cursorCol();
+        if (on(FIELD_HIGHLIGHT)) console_.selectEnhanced();
+        beep();
+        console_.discardTypeAhead();
+        while (console_.waitKeyboard() != KeyCode::Space) {
+        }
+        int blanks = endCol < RangeCol ? RangeFallbackBlanks : endCol - RangeCol;
+        console_.selectStandard();
+        console_.placeCursor(MessageRow, RangeCol);
+        for (int i = 0; i < blanks; ++i) console_.writeChar(Blank);
+        showIndicator();
+    }
+
+    static std::string_view withoutLeadingBlanks(std::string_view text)
+    {
+        std::size_t first = text.find_first_not_of(Blank);
+        return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+    }
+
+    Console& console_;
+    PendingFields& fields_;
+    int current_ = 0;
+    FixedText<255> edit_;
+    int cursor_ = 0;
+    bool edited_ = false;
+    bool waitingFull_ = false;
+    bool insertMode_ = false;
+    bool done_ = false;
+};
+
+// A numeric field gives its number with the width of its text without separators and the
+// field's decimals, exactly so; a character field gives its whole text, literals included.
+Value storedValue(const InputField& field)
+{
+    if (!field.numeric) return Value::text(field.text.view());
+    FixedText<255> digits;
+    for (char c : field.text.view())
+        if (c != ',') digits.push_back(c);
+    return Value::number(textToNumber(digits.view()), static_cast<int>(digits.size()), field.decimals);
+}
+
+}  // namespace
+
 void Runtime::editFields()
 {
+    if (!fields_.empty()) {
+        FieldEditor editor(*this);
+        editor.run();
+    }
     console_.selectStandard();
-    console_.placeCursor(23, 0);
+    console_.placeCursor(RestRow, RestCol);
+    // The fields are forgotten once their values are stored; nothing else can run in between.
+    int count = fields_.size();
+    for (int i = 0; i < count; ++i) {
+        const InputField& field = fields_[i];
+        if (field.changed) storeUnadjusted(field.name.view(), storedValue(field));
+    }
     fields_.clear();
 }
 
