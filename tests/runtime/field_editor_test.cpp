@@ -487,6 +487,111 @@ TEST_F(FieldEditorTest, LeavingBackwardsEntersThePreviousField)
     }
 }
 
+TEST_F(FieldEditorTest, AFailedCheckKeepsTheFieldWhicheverWayItIsLeft)
+{
+    script({KeyCode::Enter, charKey('8'), KeyCode::Space, KeyCode::Up, KeyCode::Space, KeyCode::Home,
+            KeyCode::Space, charKey('2')});
+    edit(
+        [](Runtime& r) {
+            r.store("m_a", 5);
+            r.get(4, 14, "m_a", "999");
+            r.store("w_b", 0);
+            r.get(6, 14, "w_b", "9", 0, 7);
+        },
+        {"m_a", "w_b"});
+    EXPECT_EQ(status, ExitNormal);
+    ASSERT_EQ(terminal.waits().size(), 8u);
+    for (std::size_t i : {2u, 4u, 6u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cellsAt(wait(i), 0, 34, 28), "Range is 0 To 7 (Hit Space) ");
+    }
+    for (std::size_t i : {3u, 5u, 7u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(wait(i).cursorRow, 6);
+        EXPECT_EQ(wait(i).cursorCol, 15);
+    }
+    EXPECT_EQ(values[0].num(), 5);
+    EXPECT_EQ(values[1].num(), 2);
+}
+
+// Each key of the editor's table, pressed on the third character of the middle one of three
+// fields.
+TEST_F(FieldEditorTest, EveryKeyOfTheTableDoesItsAction)
+{
+    struct Case {
+        std::vector<KeyCode> keys;
+        int row;
+        int index;
+        const char* middle;  // the middle field at the wait after the key
+        const char* indicator;
+    };
+    const std::vector<Case> cases = {
+        {{KeyCode::Enter, KeyCode::Down, KeyCode::CtrlX, KeyCode::CtrlJ, KeyCode::CtrlN, KeyCode::CtrlB,
+          KeyCode::CtrlRight},
+         8, 0, "[e fgh]", "      "},
+        {{KeyCode::Up, KeyCode::CtrlE, KeyCode::CtrlK, KeyCode::CtrlU, KeyCode::CtrlZ, KeyCode::CtrlLeft}, 4, 0,
+         "[e fgh]", "      "},
+        {{KeyCode::Right, KeyCode::CtrlD, KeyCode::CtrlL}, 6, 3, "[e fgh]", "      "},
+        {{KeyCode::Left, KeyCode::CtrlS}, 6, 1, "[e fgh]", "      "},
+        {{KeyCode::Home, KeyCode::CtrlA}, 6, 0, "[e fgh]", "      "},
+        {{KeyCode::End, KeyCode::CtrlF}, 6, 4, "[e fgh]", "      "},
+        {{KeyCode::Backspace}, 6, 1, "[efgh ]", "      "},
+        {{KeyCode::Del, KeyCode::DeleteChar, KeyCode::CtrlG}, 6, 2, "[e gh ]", "      "},
+        {{KeyCode::CtrlY}, 6, 2, "[e    ]", "      "},
+        {{KeyCode::Ins, KeyCode::CtrlV}, 6, 2, "[e fgh]", "INSERT"},
+    };
+    for (const Case& c : cases) {
+        for (KeyCode key : c.keys) {
+            SCOPED_TRACE(codeOf(key));
+            terminal = VirtualTerminal{};
+            values.clear();
+            script({KeyCode::Enter, KeyCode::Right, KeyCode::Right, key, KeyCode::Esc});
+            edit(
+                [](Runtime& r) {
+                    r.store("m_a", "abcde");
+                    r.get(4, 14, "m_a", "XXXXX");
+                    r.store("m_b", "e fgh");
+                    r.get(6, 14, "m_b", "XXXXX");
+                    r.store("m_c", "ijklm");
+                    r.get(8, 14, "m_c", "XXXXX");
+                },
+                {"m_b"});
+            EXPECT_EQ(status, ExitNormal);
+            ASSERT_EQ(terminal.waits().size(), 5u);
+            EXPECT_EQ(wait(4).cursorRow, c.row);
+            EXPECT_EQ(wait(4).cursorCol, 15 + c.index);
+            EXPECT_EQ(cellsAt(wait(4), 6, 14, 7), c.middle);
+            EXPECT_EQ(cellsAt(wait(4), 0, 45, 6), c.indicator);
+        }
+    }
+}
+
+TEST_F(FieldEditorTest, EndingKeysKeepOrLoseTheVisitsTyping)
+{
+    struct Case {
+        std::vector<KeyCode> keys;
+        const char* stored;
+    };
+    const std::vector<Case> cases = {
+        {{KeyCode::PgUp, KeyCode::PgDn, KeyCode::CtrlEnd, KeyCode::CtrlHome, KeyCode::CtrlPgUp, KeyCode::CtrlPgDn,
+          KeyCode::CtrlC, KeyCode::CtrlW, KeyCode::CtrlR, KeyCode::CtrlRightBracket, KeyCode::CtrlCaret,
+          KeyCode::CtrlUnderscore, KeyCode::Enter, KeyCode::Up},
+         "zbcd"},
+        {{KeyCode::Esc, KeyCode::CtrlQ}, "abcd"},
+    };
+    for (const Case& c : cases) {
+        for (KeyCode key : c.keys) {
+            SCOPED_TRACE(codeOf(key));
+            terminal = VirtualTerminal{};
+            values.clear();
+            editOne(Value::text("abcd"), "XXXX", {charKey('z'), key});
+            EXPECT_EQ(status, ExitNormal);
+            EXPECT_EQ(terminal.waits().size(), 2u);
+            EXPECT_EQ(x().chars(), c.stored);
+        }
+    }
+}
+
 // --- Insert mode, deletion and word moves ---------------------------------------------------
 
 TEST_F(FieldEditorTest, InsToggleShowsTheIndicator)
