@@ -1,0 +1,67 @@
+// A printer that cannot be opened or stops taking bytes ends the program with the error
+// report, never with output silently lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "runtime/printer_device.h"
+#include "tests/support/session.h"
+
+namespace kestora::test {
+namespace {
+
+// The rows of a screen, without trailing blanks, joined by new lines.
+std::string screenLines(const ScreenModel& screen)
+{
+    std::string out;
+    for (int r = 0; r < ScreenRows; ++r) {
+        std::string row = cellsAt(screen, r, 0, ScreenCols);
+        row.erase(row.find_last_not_of(' ') + 1);
+        out += row + "\n";
+    }
+    return out;
+}
+
+TEST(PrinterFailure, APrinterThatCannotBeOpenedEndsTheStartWithErrorTwentyTwo)
+{
+    VirtualTerminal terminal;
+    FilePrinterDevice printer((std::filesystem::temp_directory_path() / "kestora-no-such-dir" / "LPT1").string());
+    Runtime runtime{terminal, printer};
+    terminal.type(" ");
+    EXPECT_EQ(runtime.run(kestoraProgram()), ExitAfterError);
+    EXPECT_EQ(runtime.lastError().number(), 22);
+    std::string shown = screenLines(terminal.lastWait());
+    EXPECT_NE(shown.find("ERROR 022"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("---> PRINTER FILE"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("KESTORA"), std::string::npos) << "no module ran";
+}
+
+TEST(PrinterFailure, AFullDeviceEndsTheLoanReportWithErrorTwentySix)
+{
+    VirtualTerminal terminal;
+    FilePrinterDevice printer("/dev/full");
+    Runtime runtime{terminal, printer};
+    // Ctrl-J, typed as a new line, leaves a field as Enter does.
+    toMenu(terminal).type("2100000\n9.5\n360").keys({KeyCode::Enter}).type("MY").keys({KeyCode::Space});
+    EXPECT_EQ(runtime.run(kestoraProgram()), ExitAfterError);
+    EXPECT_EQ(runtime.lastError().number(), 26);
+    std::string shown = screenLines(terminal.lastWait());
+    EXPECT_NE(shown.find("ERROR 026"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("---> PRINTER FILE"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("...Type any key"), std::string::npos) << shown;
+    EXPECT_TRUE(terminal.finished());
+}
+
+TEST(PrinterFailure, APrinterGoingOffLineMidPageEndsWithTheErrorReport)
+{
+    VirtualTerminal terminal;
+    MemoryPrinterDevice offLine(40);
+    Runtime runtime{terminal, offLine};
+    toMenu(terminal).type("2100000\n9.5\n360").keys({KeyCode::Enter}).type("MY").keys({KeyCode::Space});
+    EXPECT_EQ(runtime.run(kestoraProgram()), ExitAfterError);
+    EXPECT_EQ(runtime.lastError().number(), 26);
+    EXPECT_EQ(offLine.bytes().size(), 40u);
+}
+
+}  // namespace
+}  // namespace kestora::test
