@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the benchmark program and prints its figures as one table.
+# Usage: bench/report.sh [build folder]   (default: build; `make bench-report` builds first)
+set -euo pipefail
+build=${1:-build}
+"$build/kestora_bench" --benchmark_format=json --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+python3 -c '
+import json, sys
+report = json.load(sys.stdin)
+rows = [b for b in report["benchmarks"] if b.get("aggregate_name") == "mean"]
+skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations", "real_time",
+        "cpu_time", "time_unit", "family_index", "per_family_instance_index", "aggregate_name", "aggregate_unit"}
+print("| benchmark | time (mean of 3) | figures |")
+print("|---|---|---|")
+for b in rows:
+    figures = ", ".join(f"{k} {v:.4g}" for k, v in b.items() if k not in skip and isinstance(v, (int, float)))
+    print("| %s | %.4g %s | %s |" % (b["run_name"], b["real_time"], b["time_unit"], figures))
+'
