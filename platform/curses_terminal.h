@@ -1,0 +1,105 @@
+#pragma once
+// The real terminal: shows the 80x25 screen model on the controlling terminal through
+// ncurses and reads its keys. Only one can be open in a process at a time.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cell_style.h"
+#include "platform/key_decoder.h"
+#include "runtime/terminal.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace kestora {
+
+class CursesTerminal final : public Terminal {
+public:
+    struct Options {
+        // Put the terminal's cursor keys in application mode (SS3 sequences). Off for the
+        // program, so that the keypad gives digits; the terminal tests switch it on to check
+        // the other form.
+        bool applicationCursorKeys = false;
+    };
+
+    // Opens /dev/tty (the controlling terminal, whatever stdin and stdout are) and takes it
+    // over: alternate screen, raw mode, no flow control. On failure returns null and sets
+    // `error` to one line telling why (no terminal, TERM unset or unknown, no cursor
+    // addressing).
+    static std::unique_ptr<CursesTerminal> open(std::string& error);
+    static std::unique_ptr<CursesTerminal> open(std::string& error, const Options& options);
+
+    ~CursesTerminal() override;
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+    std::optional<KeyCode> pollKey(const ScreenModel& screen) override;
+    KeyCode waitKey(const ScreenModel& screen) override;
+    void beep() override;
+    // Shows the last state, then gives the terminal back (as restore()).
+    void finish(const ScreenModel& screen) override;
+
+    // Gives the terminal back to the user: main screen, the modes found at open, a visible
+    // cursor. Call it before writing to stderr. Idempotent; the destructor does it too.
+    void restore();
+
+    ColourMode colourMode() const { return colourMode_; }
+
+private:
+    CursesTerminal() = default;
+    bool start(std::string& error, const Options& options);
+
+    void serviceEvents();
+    void drainWakeUps();
+    void writeCapability(const char* name);
+    void checkSize();
+    void show(const ScreenModel& screen);
+    void showSizeMessage();
+    void repaintAll();
+    void drawCell(int row, int col, Cell cell);
+    short pairOf(int foreground, int background);
+    void readInput();
+    void expireIfDue();
+    [[noreturn]] void lose(const char* why);
+    void takeBack();
+    void buildResetBytes();
+
+    int fd_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    void* out_ = nullptr;  // FILE* given to ncurses
+    void* in_ = nullptr;
+    ::screen* curses_ = nullptr;
+    bool cursesActive_ = false;
+    bool lost_ = false;
+    std::string lostWhy_;
+
+    bool utf8_ = true;
+    ColourMode colourMode_ = ColourMode::Monochrome;
+    Options options_;
+    int rows_ = 0;
+    int cols_ = 0;
+    bool tooSmall_ = false;
+    bool sizeMessageShown_ = false;
+
+    // What ncurses was last given for each cell, so that only changed cells are passed on.
+    std::array<Cell, ScreenRows * ScreenCols> shown_{};
+    bool shownValid_ = false;
+    // Colour pairs are handed out as combinations first appear: terminals with fewer pairs
+    // than the 128 foreground/background combinations still get the ones a screen uses.
+    std::array<std::array<short, 8>, 16> pairs_{};
+    short nextPair_ = 1;
+
+    KeyDecoder decoder_;
+    std::vector<KeyCode> decoded_;
+    std::deque<KeyCode> keys_;
+    long escapeDelayMs_ = 25;
+    long long lastByteUs_ = 0;
+    long long lastFlushUs_ = -1000000;
+    long long lastLookUs_ = -1;
+};
+
+}  // namespace kestora

@@ -1,0 +1,264 @@
+#include "platform/terminal_signals.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace kestora::terminal_signals {
+
+namespace {
+
+// Signals whose default action ends the program: restore, then die of the signal so that the
+// parent sees the conventional status (128 + number in a shell).
+constexpr std::array Terminating = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM};
+// Crashes: restore, then let the previous action (normally the core dump) take its course.
+constexpr std::array Crashing = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGXCPU, SIGXFSZ};
+
+constexpr std::size_t MaxReset = 512;
+
+struct State {
+    int tty = -1;
+    int wake = -1;
+    volatile sig_atomic_t active = 0;
+    volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t continued = 0;
+    termios shell{};
+    char reset[MaxReset] = {};
+    std::size_t resetLength = 0;
+    struct sigaction previous[NSIG] = {};
+    bool installed[NSIG] = {};
+    bool ownAltStack = false;
+};
+
+State state;
+
+// A stack overflow must still be able to run the crash handler.
+alignas(16) char altStack[64 * 1024];
+
+void writeAll(int fd, const char* data, std::size_t length)
+{
+    while (length > 0) {
+        ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restoreNow()
+{
+    if (!state.active) return;
+    state.active = 0;
+    writeAll(state.tty, state.reset, state.resetLength);
+    ::tcsetattr(state.tty, TCSANOW, &state.shell);
+}
+
+void wakeUp()
+{
+    if (state.wake < 0) return;
+    char byte = 0;
+    [[maybe_unused]] ssize_t n = ::write(state.wake, &byte, 1);  // a full pipe already wakes
+}
+
+void unblock(int signal)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void onTerminate(int signal)
+{
+    restoreNow();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    unblock(signal);
+    raise(signal);
+}
+
+void onCrash(int signal, siginfo_t* info, void*)
+{
+    restoreNow();
+    sigaction(signal, &state.previous[signal], nullptr);
+    // A fault returns to the faulting instruction, which faults again under the previous
+    // action with its true details; a signal that was sent (kill, raise, abort) is sent again.
+    const bool fault = info != nullptr && info->si_code > 0 &&
+                       (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL);
+    if (fault) return;
+    unblock(signal);
+    raise(signal);
+}
+
+void installHandler(int signal, void (*handler)(int));
+
+void onStop(int)
+{
+    const int savedErrno = errno;
+    restoreNow();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    unblock(SIGTSTP);
+    raise(SIGTSTP);
+    // Stopped here until SIGCONT; then the backend takes the terminal back.
+    installHandler(SIGTSTP, onStop);
+    state.continued = 1;
+    wakeUp();
+    errno = savedErrno;
+}
+
+void onResize(int)
+{
+    const int savedErrno = errno;
+    state.resized = 1;
+    wakeUp();
+    errno = savedErrno;
+}
+
+void onContinue(int)
+{
+    const int savedErrno = errno;
+    state.continued = 1;
+    wakeUp();
+    errno = savedErrno;
+}
+
+sigset_t handledSet(bool withCrashes)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : Terminating) sigaddset(&set, s);
+    if (withCrashes)
+        for (int s : Crashing) sigaddset(&set, s);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
+void installHandler(int signal, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = handledSet(false);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+// Takes over `signal` unless the program was started with it ignored.
+bool takeOver(int signal, bool evenIfIgnored)
+{
+    struct sigaction old {};
+    if (sigaction(signal, nullptr, &old) != 0) return false;
+    if (old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO) && !evenIfIgnored) return false;
+    state.previous[signal] = old;
+    state.installed[signal] = true;
+    return true;
+}
+
+}  // namespace
+
+void install(int ttyFd, int wakeFd)
+{
+    state.tty = ttyFd;
+    state.wake = wakeFd;
+    state.active = 0;
+    state.resized = 0;
+    state.continued = 0;
+
+    stack_t current {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t stack {};
+        stack.ss_sp = altStack;
+        stack.ss_size = sizeof altStack;
+        state.ownAltStack = sigaltstack(&stack, nullptr) == 0;
+    }
+
+    for (int s : Terminating)
+        if (takeOver(s, false)) installHandler(s, onTerminate);
+    if (takeOver(SIGTSTP, false)) installHandler(SIGTSTP, onStop);
+    if (takeOver(SIGWINCH, true)) installHandler(SIGWINCH, onResize);
+    if (takeOver(SIGCONT, true)) installHandler(SIGCONT, onContinue);
+    for (int s : Crashing) {
+        if (!takeOver(s, false)) continue;
+        struct sigaction action {};
+        action.sa_sigaction = onCrash;
+        action.sa_mask = handledSet(false);
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigaction(s, &action, nullptr);
+    }
+}
+
+void uninstall()
+{
+    {
+        Block block;
+        state.active = 0;
+    }
+    for (int s = 1; s < NSIG; ++s) {
+        if (!state.installed[s]) continue;
+        sigaction(s, &state.previous[s], nullptr);
+        state.installed[s] = false;
+    }
+    if (state.ownAltStack) {
+        stack_t stack {};
+        stack.ss_flags = SS_DISABLE;
+        sigaltstack(&stack, nullptr);
+        state.ownAltStack = false;
+    }
+    state.tty = -1;
+    state.wake = -1;
+}
+
+void setShellModes(const termios& shellModes)
+{
+    Block block;
+    state.shell = shellModes;
+}
+
+void setResetBytes(std::string_view resetBytes)
+{
+    Block block;
+    state.resetLength = resetBytes.size() < MaxReset ? resetBytes.size() : MaxReset;
+    std::memcpy(state.reset, resetBytes.data(), state.resetLength);
+}
+
+void setActive(bool active)
+{
+    Block block;
+    state.active = active ? 1 : 0;
+}
+
+bool active() { return state.active != 0; }
+
+bool eventsPending() { return state.resized != 0 || state.continued != 0; }
+
+Events takeEvents()
+{
+    Block block;
+    Events events;
+    events.resized = state.resized != 0;
+    events.continued = state.continued != 0;
+    state.resized = 0;
+    state.continued = 0;
+    return events;
+}
+
+Block::Block()
+{
+    sigset_t set = handledSet(false);
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+Block::~Block() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+}  // namespace kestora::terminal_signals

@@ -1,0 +1,52 @@
+#pragma once
+// Signals around a terminal in raw mode: whatever ends or stops the program from outside must
+// give the user a sane terminal back. The handlers only write bytes prepared beforehand and
+// call tcsetattr (both async-signal-safe); resizes and continues are passed on as flags and a
+// byte on a wake-up pipe, for the backend to act on in its own time.
+//
+// A process has one controlling terminal, so this state is process-wide: one backend at a time.
+#include <csignal>
+#include <string_view>
+
+#include <termios.h>
+
+namespace kestora::terminal_signals {
+
+// Installs the handlers. `ttyFd` is the terminal, `wakeFd` the write end of a non-blocking
+// pipe that a resize or a continue writes a byte to. Signals the program inherited as ignored
+// stay ignored (a program started with nohup keeps ignoring hangups).
+void install(int ttyFd, int wakeFd);
+// Puts back the dispositions found at install().
+void uninstall();
+
+// The modes a handler sets back: the ones the terminal had before the program took it.
+void setShellModes(const termios& shellModes);
+// What a handler writes to the terminal to leave the program's screen.
+void setResetBytes(std::string_view resetBytes);
+// Whether the terminal is in the program's modes; a handler restores only then.
+void setActive(bool active);
+bool active();
+
+struct Events {
+    bool resized = false;
+    bool continued = false;
+};
+// Whether a handler raised a flag since the last takeEvents(); cheap enough for every poll.
+bool eventsPending();
+// Takes the flags the handlers raised since the last call.
+Events takeEvents();
+
+// Keeps the handled signals blocked while the backend changes the terminal's modes, so that
+// a handler never restores halfway through.
+class Block {
+public:
+    Block();
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+}  // namespace kestora::terminal_signals
