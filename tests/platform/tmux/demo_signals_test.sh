@@ -3,9 +3,13 @@
 # program continues, which takes it again and repaints; a crash restores before it dies.
 source "$(dirname "${BASH_SOURCE[0]}")/demo_common.sh"
 
+# Under AddressSanitizer a SIGSEGV would become its report and exit status 1; the checks want
+# the program's own handling followed by the plain crash.
+NO_SANITIZER_SEGV="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0"
+
 ended_by() {
     local term=$1 signal=$2 status=$3
-    tmx_start "$term" -- "$DEMO" || return 1
+    tmx_start "$term" "$NO_SANITIZER_SEGV" -- "$DEMO" || return 1
     local ok=0 pid
     tmx_wait_golden "$GOLDEN" 10 || ok=1
     pid=$(tmx_program_pid)
@@ -20,7 +24,7 @@ ended_by() {
 
 crashed() {
     local term=$1
-    tmx_start "$term" -- "$DEMO" || return 1
+    tmx_start "$term" "$NO_SANITIZER_SEGV" -- "$DEMO" || return 1
     local ok=0
     tmx_wait_golden "$GOLDEN" 10 || ok=1
     tmx_keys 'C-\'  # the demo dereferences a null pointer
