@@ -12,7 +12,8 @@ public:
     RuntimeError(int number, std::string_view detail = {}) : number_(number)
     {
         length_ = detail.size() < sizeof detail_ - 1 ? detail.size() : sizeof detail_ - 1;
-        std::memcpy(detail_, detail.data(), length_);
+        // An empty detail may have no data at all, and memcpy must never be given a null pointer.
+        if (length_ > 0) std::memcpy(detail_, detail.data(), length_);
         detail_[length_] = '\0';
     }
     int number() const { return number_; }

@@ -76,7 +76,8 @@ Value Value::text(std::string_view chars)
     Value v;
     v.kind_ = Kind::Character;
     v.length_ = static_cast<std::uint8_t>(chars.size() > MaxTextLength ? MaxTextLength : chars.size());
-    std::memcpy(v.chars_, chars.data(), v.length_);
+    // An empty text may have no data at all, and memcpy must never be given a null pointer.
+    if (v.length_ > 0) std::memcpy(v.chars_, chars.data(), v.length_);
     v.chars_[v.length_] = '\0';
     return v;
 }
