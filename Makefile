@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench clean test-sanitize fuzz-build fuzz
 
 all: build
 
@@ -24,3 +24,31 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build
+# folder of its own: build-asan, or BUILD when it is given on the command line. Test programs
+# that cannot run under the sanitizers are not built there (see the end of CMakeLists.txt).
+SANITIZE_BUILD := $(if $(filter command line,$(origin BUILD)),$(BUILD),build-asan)
+SANITIZE_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The checks in a real terminal (tmux.*) test the program's own handling of fatal signals, so
+# AddressSanitizer leaves those signals to it.
+SANITIZE_SIGNAL_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test-sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DKESTORA_SANITIZE=ON -DKESTORA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$|^tmux[.]'
+	cd $(SANITIZE_BUILD) && $(SANITIZE_SIGNAL_OPTIONS) ctest --output-on-failure -j $(JOBS) -R '^tmux[.]'
+
+# libFuzzer targets (clang): `make fuzz TARGET=program_fuzz SECONDS=60` runs one of them with
+# its seed corpus; fuzz-build only builds them (in build-fuzz).
+TARGET ?= program_fuzz
+SECONDS ?= 60
+
+fuzz-build:
+	fuzz/run.sh --build-only
+
+fuzz:
+	fuzz/run.sh $(TARGET) $(SECONDS)
