@@ -27,18 +27,18 @@ constexpr std::string_view KeyPromptText = "Press any key to continue...";
 
 }  // namespace
 
-std::uint8_t parseColorSpec(std::string_view spec)
+std::uint8_t parseColorSpec(std::string_view colorSpec)
 {
     int colour[2] = {0, 0};  // foreground, background
     int part = 0;
     bool bright = false;
     bool blink = false;
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        char c = spec[i];
+    for (std::size_t i = 0; i < colorSpec.size(); ++i) {
+        char c = colorSpec[i];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         if (c >= '0' && c <= '9') {
             int n = 0;
-            while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') n = n * 10 + (spec[i++] - '0');
+            while (i < colorSpec.size() && colorSpec[i] >= '0' && colorSpec[i] <= '9') n = n * 10 + (colorSpec[i++] - '0');
             --i;
             colour[part] |= n;
             continue;
@@ -66,9 +66,9 @@ Console::Console(Terminal& terminal, Printer& printer) : terminal_(terminal), pr
     for (Cell& cell : screen_.cells) cell = Cell{Blank, StandardStartAttr};
 }
 
-void Console::setColor(std::string_view spec)
+void Console::setColor(std::string_view colorSpec)
 {
-    standard_ = parseColorSpec(spec);
+    standard_ = parseColorSpec(colorSpec);
     current_ = standard_;
     // The enhanced colour swaps foreground and background and keeps bright and blink.
     enhanced_ = static_cast<std::uint8_t>((standard_ & 136) + 16 * (standard_ & 7) + ((standard_ / 16) & 7));

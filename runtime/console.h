@@ -22,7 +22,7 @@ constexpr std::uint8_t StandardStartAttr = 7;   // light grey on black
 constexpr std::uint8_t EnhancedStartAttr = 112;  // black on light grey
 
 // The attribute a ColorSpec such as "W", "B+" or "GR+/B" names.
-std::uint8_t parseColorSpec(std::string_view spec);
+std::uint8_t parseColorSpec(std::string_view colorSpec);
 
 class Console {
 public:
@@ -35,7 +35,7 @@ public:
     Terminal& terminal() { return terminal_; }
 
     // Colours.
-    void setColor(std::string_view spec);
+    void setColor(std::string_view colorSpec);
     void setColor();
     void selectStandard() { current_ = standard_; }
     void selectEnhanced() { current_ = enhanced_; }

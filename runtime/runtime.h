@@ -59,7 +59,7 @@ public:
     void setFieldMarks();
 
     void clearScreen();
-    void setColor(std::string_view spec) { console_.setColor(spec); }
+    void setColor(std::string_view colorSpec) { console_.setColor(colorSpec); }
     void setColor() { console_.setColor(); }
     void drawBox(int top, int left, int bottom, int right, BoxStyle style) { console_.drawBox(top, left, bottom, right, style); }
     void pollKeyboard() { console_.pollKeyboard(); }

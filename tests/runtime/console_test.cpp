@@ -23,7 +23,7 @@ struct ConsoleTest : ::testing::Test {
 TEST_F(ConsoleTest, ColorSpecsGiveStandardAndEnhancedAttributes)
 {
     struct Row {
-        const char* spec;
+        const char* colorSpec;
         int standard;
         int enhanced;
     };
@@ -31,11 +31,11 @@ TEST_F(ConsoleTest, ColorSpecsGiveStandardAndEnhancedAttributes)
                     Row{"GR+/B", 30, 0x69}, Row{"R/W", 0x74, 0x47}, Row{"*W", 0x87, 0xF0}, Row{"X", 0, 0},
                     Row{"4", 4, 0x40}, Row{"W/B/R", 0x17, 0x71}}) {
         console.screen().border = 5;
-        console.setColor(row.spec);
-        EXPECT_EQ(console.standardAttr(), row.standard) << row.spec;
-        EXPECT_EQ(console.currentAttr(), row.standard) << row.spec;
-        EXPECT_EQ(console.enhancedAttr(), row.enhanced) << row.spec;
-        EXPECT_EQ(console.screen().border, 0) << row.spec;
+        console.setColor(row.colorSpec);
+        EXPECT_EQ(console.standardAttr(), row.standard) << row.colorSpec;
+        EXPECT_EQ(console.currentAttr(), row.standard) << row.colorSpec;
+        EXPECT_EQ(console.enhancedAttr(), row.enhanced) << row.colorSpec;
+        EXPECT_EQ(console.screen().border, 0) << row.colorSpec;
     }
     console.setColor("B");
     console.setColor();
