@@ -1,0 +1,72 @@
+// The least a terminal session can cost: runs a key script through the whole program on the
+// test suite's virtual terminal, then shows only the screens it waited at, in order, on the
+// real backend, one key from the terminal per screen, and gives the terminal back. The bytes
+// this writes to the terminal are the floor for the same session run by kestora itself.
+//
+// Usage: kestora_paint_waits KEYS          paint the waits on /dev/tty (one key per screen)
+//        kestora_paint_waits --list KEYS   print the number of waits and their text to stdout
+// KEYS are the bytes typed at the terminal: "\r" is Enter, every other byte is its character's
+// key. bench/terminal/terminal_output.py drives it in a pseudo-terminal and counts the bytes.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/curses_terminal.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/session.h"
+
+namespace {
+
+using namespace kestora;
+
+void script(test::VirtualTerminal& terminal, std::string_view keys)
+{
+    for (char c : keys) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        terminal.key(byte == '\r' ? KeyCode::Enter : charKey(byte));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool list = argc == 3 && std::strcmp(argv[1], "--list") == 0;
+    if (argc != 2 && !list) {
+        std::fprintf(stderr, "usage: %s [--list] KEYS\n", argv[0]);
+        return 2;
+    }
+    auto session = std::make_unique<test::Session>();
+    script(session->terminal, argv[argc - 1]);
+    const int status = session->run();
+    const auto& waits = session->terminal.waits();
+    if (status != ExitNormal || session->terminal.keysLeft() != 0 || session->terminal.exhausted()) {
+        std::fprintf(stderr, "the key script does not run the program to its end: status %d, %zu waits, %zu keys left\n",
+                     status, waits.size(), session->terminal.keysLeft());
+        return 1;
+    }
+    if (list) {
+        std::printf("%zu waits\n", waits.size());
+        for (std::size_t i = 0; i < waits.size(); ++i)
+            std::printf("--- wait %zu\n%s", i + 1, test::screenText(waits[i], false).c_str());
+        return 0;
+    }
+
+    std::string error;
+    std::unique_ptr<CursesTerminal> terminal = CursesTerminal::open(error);
+    if (!terminal) {
+        std::fprintf(stderr, "kestora_paint_waits: %s\n", error.c_str());
+        return 1;
+    }
+    try {
+        for (const ScreenModel& screen : waits) terminal->waitKey(screen);
+    } catch (const TerminalLost& lost) {
+        terminal->restore();
+        std::fprintf(stderr, "kestora_paint_waits: %s\n", lost.what());
+        return 1;
+    }
+    terminal->restore();
+    return 0;
+}
