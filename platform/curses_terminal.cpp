@@ -278,6 +278,9 @@ bool CursesTerminal::start(std::string& error, const Options& options)
         // From here on a signal gives the terminal back before the program goes.
         terminal_signals::setActive(true);
     }
+    // The first screen is being drawn now: a poll shows it no sooner than a frame from here,
+    // so a half-drawn title is never sent only to be painted again at the first key wait.
+    lastFlushUs_ = coarseMicros();
     return true;
 }
 
