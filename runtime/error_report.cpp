@@ -23,7 +23,7 @@ bool findMessageFile(char (&name)[256])
     if (dir == nullptr) return false;
     bool found = false;
     while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, "ERROR.TXT") == 0) {
+        if (strcasecmp(entry->d_name, MessageFile.data()) == 0) {
             std::snprintf(name, sizeof name, "%s", entry->d_name);
             found = true;
             break;
