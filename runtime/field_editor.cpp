@@ -186,19 +186,26 @@ private:
     {
         cursor_ = 0;
         waitingFull_ = false;
+        if (!leaveBackwards() || !fromMoveLeft) return;
+        cursor_ = length();
+        moveLeft();
+    }
+
+    // Leaves the field towards the one before it: a failed check keeps the field, the first
+    // field ends the editing. Whether the previous field was entered and is still current.
+    bool leaveBackwards()
+    {
         if (!leaveCheck()) {
             placeOn(0);
-            return;
+            return false;
         }
         if (current_ == 0) {
             done_ = true;
-            return;
+            return false;
         }
         int target = current_ - 1;
         enterField(target);
-        if (!fromMoveLeft || done_ || current_ != target) return;
-        cursor_ = length();
-        moveLeft();
+        return !done_ && current_ == target;
     }
 
     void endWithCheck()
@@ -262,17 +269,7 @@ private:
     {
         if (cursor_ == 0) {
             waitingFull_ = false;
-            if (!leaveCheck()) {
-                placeOn(0);
-                return;
-            }
-            if (current_ == 0) {
-                done_ = true;
-                return;
-            }
-            int target = current_ - 1;
-            enterField(target);
-            if (done_ || current_ != target) return;
+            if (!leaveBackwards()) return;
             cursor_ = length() > 0 ? length() - 1 : 0;
             placeOn(cursor_);
             return;

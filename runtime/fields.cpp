@@ -21,13 +21,13 @@ InputField& PendingFields::append()
 
 void PendingFields::account(const InputField& field)
 {
-    // The longest edit text needs the template's length at the bottom of the area.
-    bytesUsed_ += RecordHeader + field.text.size() + 1 + field.fieldTemplate.size() + 1;
-    if (bytesUsed_ + 256 > WorkArea) {
+    std::size_t record = RecordHeader + field.text.size() + 1 + field.fieldTemplate.size() + 1;
+    // The longest edit text needs room at the bottom of the area as well.
+    if (bytesUsed_ + record + 256 > WorkArea) {
         --count_;
-        bytesUsed_ -= RecordHeader + field.text.size() + 1 + field.fieldTemplate.size() + 1;
         throw RuntimeError(error::FieldAreaFull, "INPUT FIELDS");
     }
+    bytesUsed_ += record;
 }
 
 std::uint8_t charClass(std::uint8_t c) { return c >= 128 && c <= 254 ? static_cast<std::uint8_t>(c - 128) : c; }
