@@ -15,7 +15,9 @@ namespace {
 // parent sees the conventional status (128 + number in a shell).
 constexpr std::array Terminating = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM};
 // Crashes: restore, then let the previous action (normally the core dump) take its course.
-constexpr std::array Crashing = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGXCPU, SIGXFSZ};
+// SIGXFSZ is not one: a printer file that reaches the size limit is a printer that stops
+// taking bytes, and the printer device ignores the signal so that its write fails instead.
+constexpr std::array Crashing = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGXCPU};
 
 constexpr std::size_t MaxReset = 512;
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -20,6 +21,18 @@ constexpr const char* PrinterFile = "PRINTER FILE";
 // umask allows, like any file the user's programs make.
 constexpr mode_t CreatedFileMode = 0666;
 
+// Write-only, so that a FIFO is opened once and as a writer alone: a reader that stops at the
+// end of its input (as spoolers' pipe readers do) sees no other writer come and go. Appending,
+// so that every byte lands at the end of the file in the one write that carries it, however
+// many programs print into the file at once; never truncating, so that earlier printouts stay.
+// Opening never waits: a device that would make us wait (a serial line without carrier, a FIFO
+// nobody reads) is a printer that is not there.
+constexpr int OpenFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+constexpr const char* WritableAdvice = " (set KESTORA_PRINTER to a writable path)";
+constexpr const char* NoReaderAdvice = " (start the spooler first)";
+constexpr const char* OwnTerminal = "the printer file is this program's terminal";
+
 int openRetrying(const char* path, int flags)
 {
     for (;;) {
@@ -29,116 +42,158 @@ int openRetrying(const char* path, int flags)
     }
 }
 
-// A printer on a pipe whose reader has gone must end the run with a write error, not with
-// the signal the system sends for it. Only the default action is replaced: a handler that
-// someone else has installed stays.
-void ignoreBrokenPipe()
+// A printer that stops taking bytes must end the run with a write error, not with the signal
+// the system sends for it: SIGPIPE when a pipe's reader has gone, SIGXFSZ when a file reaches
+// the size limit. Only the default action is replaced: a handler that someone else has
+// installed stays.
+void ignoreWriteSignals()
 {
-    struct sigaction current {};
-    if (::sigaction(SIGPIPE, nullptr, &current) != 0)
-        return;
-    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, nullptr);
+    for (int signal : {SIGPIPE, SIGXFSZ}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0)
+            continue;
+        if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(signal, &ignore, nullptr);
+        }
     }
 }
 
+// The writes themselves block: a printer that is busy or a spooler that reads slowly makes
+// the program wait for it, as a printer does; only a byte the system refuses is an error.
+bool makeBlocking(int fd)
+{
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+std::string fromRoot(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    char here[4096];
+    if (::getcwd(here, sizeof here) == nullptr)
+        return path;
+    std::string whole = here;
+    if (whole.back() != '/')
+        whole += '/';
+    return whole + path;
+}
+
+// 1234567 as "1,234,567", the way the program shows amounts.
+std::string grouped(std::uint64_t n)
+{
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
 }  // namespace
 
-FilePrinterDevice::FilePrinterDevice(std::string path) : path_(std::move(path)) {}
+FilePrinterDevice::FilePrinterDevice(std::string path) : path_(std::move(path)), shownPath_(path_) {}
 
 FilePrinterDevice::~FilePrinterDevice() { close(); }
 
-int FilePrinterDevice::openOnce(bool create) const
+int FilePrinterDevice::openPath(bool create) const
 {
-    // Opening never waits: a device that would make us wait (a serial line without carrier,
-    // a FIFO nobody reads) is a printer that is not there.
-    const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = openRetrying(path_.c_str(), O_RDWR | common | (create ? O_CREAT : 0));
+    int fd = openRetrying(path_.c_str(), OpenFlags | (create ? O_CREAT : 0));
     if (fd < 0)
         return -1;
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (!makeBlocking(fd)) {
+        const int why = errno;
         ::close(fd);
-        return -1;
-    }
-    if (S_ISFIFO(st.st_mode)) {
-        // Opened for reading and writing, a FIFO always opens, because we would be our own
-        // reader, and the bytes would pile up unread. Write-only, a FIFO without a reader
-        // refuses to open (ENXIO), which is the answer we want.
-        ::close(fd);
-        fd = openRetrying(path_.c_str(), O_WRONLY | common);
-        if (fd < 0)
-            return -1;
-    }
-
-    // The writes themselves block: a printer that is busy or a spooler that reads slowly
-    // makes the program wait for it, as a printer does; only a byte the system refuses is
-    // an error.
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
+        errno = why;
         return -1;
     }
     return fd;
 }
 
-void FilePrinterDevice::adopt(int fd)
+bool FilePrinterDevice::isTerminal(int fd) const { return identityOf(fd).sameFileAs(terminal_); }
+
+void FilePrinterDevice::failOpen(std::string why)
 {
-    fd_ = fd;
-    struct stat st {};
-    // Character devices, pipes and sockets have no end to move to; anything else is a file
-    // that may have grown since the last byte and is written at its end.
-    seekable_ = ::fstat(fd, &st) == 0 && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode) &&
-                !S_ISSOCK(st.st_mode);
+    failure_ = std::move(why);
+    throw RuntimeError(error::PrinterOpen, PrinterFile);
 }
 
 void FilePrinterDevice::open()
 {
     close();
-    ignoreBrokenPipe();
+    taken_ = 0;
+    failure_.clear();
+    shownPath_ = fromRoot(path_);
+    ignoreWriteSignals();
 
-    int fd = openOnce(false);
-    if (fd < 0)
-        fd = openOnce(true);
-    if (fd >= 0) {
-        adopt(fd);
-        return;
+    const std::string cannotOpen = "cannot open the printer file " + quoted(shownPath_) + ": ";
+    // What the path is decides how it is opened and what a failure means, and finding out
+    // must not open it: a reader on a FIFO sees every open.
+    struct stat st {};
+    const bool exists = ::stat(path_.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        failOpen(cannotOpen + std::strerror(errno) + WritableAdvice);
+    if (exists && S_ISDIR(st.st_mode))
+        failOpen(cannotOpen + std::strerror(EISDIR) + WritableAdvice);
+
+    int fd = openPath(!exists);
+    if (fd < 0) {
+        const int why = errno;
+        struct stat now {};
+        if (why == ENXIO && ::stat(path_.c_str(), &now) == 0 && S_ISFIFO(now.st_mode))
+            failOpen("the named pipe " + quoted(shownPath_) + " has no reader" + NoReaderAdvice);
+        failOpen(cannotOpen + std::strerror(why) + WritableAdvice);
     }
-    // One last try at the plain open before giving up, so that a device that has turned up
-    // meanwhile is at least held (and closed at the end); the run is told it has no printer
-    // either way.
-    fd = openOnce(false);
-    if (fd >= 0)
-        adopt(fd);
-    throw RuntimeError(error::PrinterOpen, PrinterFile);
+    if (isTerminal(fd)) {
+        ::close(fd);
+        failOpen(OwnTerminal);
+    }
+    fd_ = fd;
 }
 
 void FilePrinterDevice::reopen()
 {
     close();
-    int fd = openOnce(false);
-    if (fd >= 0)
-        adopt(fd);
+    int fd = openPath(false);
+    if (fd < 0)
+        return;
+    if (isTerminal(fd)) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
 }
 
 void FilePrinterDevice::writeByte(std::uint8_t b)
 {
-    if (seekable_ && ::lseek(fd_, 0, SEEK_END) < 0) {
-        reopen();
-        throw RuntimeError(error::PrinterSeek, PrinterFile);
+    ssize_t written = -1;
+    int why = EBADF;
+    if (fd_ >= 0) {
+        do {
+            written = ::write(fd_, &b, 1);
+        } while (written < 0 && errno == EINTR);
+        why = errno;
     }
-    ssize_t written;
-    do {
-        written = ::write(fd_, &b, 1);
-    } while (written < 0 && errno == EINTR);
-    if (written != 1) {
-        reopen();
-        throw RuntimeError(error::PrinterWrite, PrinterFile);
+    if (written == 1) {
+        ++taken_;
+        return;
     }
+    // The first failure is the one the user is told about: later bytes refused by a device
+    // that could not be opened again say nothing new.
+    if (failure_.empty()) {
+        failure_ = "the printer " + quoted(shownPath_) + " stopped taking output after " + grouped(taken_) +
+                   (taken_ == 1 ? " byte: " : " bytes: ") +
+                   (written < 0 ? std::strerror(why) : "the device took no byte");
+    }
+    reopen();
+    throw RuntimeError(error::PrinterWrite, PrinterFile);
 }
 
 void FilePrinterDevice::close()
@@ -148,7 +203,6 @@ void FilePrinterDevice::close()
         ::close(fd_);
     }
     fd_ = -1;
-    seekable_ = false;
 }
 
 }  // namespace kestora

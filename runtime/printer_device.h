@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/file_identity.h"
+
 namespace kestora {
 
 class PrinterDevice {
@@ -12,8 +14,7 @@ public:
     virtual ~PrinterDevice() = default;
     // At program start. Failure: RuntimeError(22, "PRINTER FILE").
     virtual void open() = 0;
-    // One byte, at once. Failures: RuntimeError 26 (not written) or 27 (no move to the end),
-    // both with "PRINTER FILE".
+    // One byte, at once. Failure: RuntimeError(26, "PRINTER FILE").
     virtual void writeByte(std::uint8_t b) = 0;
     // At the program's end; safe to call twice.
     virtual void close() = 0;
@@ -28,24 +29,37 @@ public:
     FilePrinterDevice(const FilePrinterDevice&) = delete;
     FilePrinterDevice& operator=(const FilePrinterDevice&) = delete;
 
+    // The program's own terminal: a path that turns out to be it is refused at open, since
+    // printed bytes would be drawn over a screen that is never repainted from them.
+    void refuse(const FileIdentity& terminal) { terminal_ = terminal; }
+
     void open() override;
     void writeByte(std::uint8_t b) override;
     void close() override;
 
     const std::string& path() const { return path_; }
     bool isOpen() const { return fd_ >= 0; }
+    // Bytes the device has taken since it was opened.
+    std::uint64_t bytesTaken() const { return taken_; }
+    // After error 22 or 26, what went wrong for the user: the path, the system's reason and
+    // what to do. Empty while nothing has failed.
+    const std::string& failure() const { return failure_; }
 
 private:
-    // One attempt at opening the path, create or not; the descriptor or -1.
-    int openOnce(bool create) const;
-    void adopt(int fd);
+    // The path opened write-only, never truncated; the descriptor or -1 with errno set.
+    int openPath(bool create) const;
+    bool isTerminal(int fd) const;
+    [[noreturn]] void failOpen(std::string why);
     // After a failed byte: the device is closed and the path opened afresh, so that the
     // descriptor is in a known state again; whether that succeeds is not reported.
     void reopen();
 
     std::string path_;
+    std::string shownPath_;  // the path as the user is told it: from the root
+    FileIdentity terminal_;
     int fd_ = -1;
-    bool seekable_ = false;
+    std::uint64_t taken_ = 0;
+    std::string failure_;
 };
 
 }  // namespace kestora

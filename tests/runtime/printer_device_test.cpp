@@ -9,7 +9,12 @@
 #include <string>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -92,6 +97,8 @@ TEST_F(PrinterDeviceTest, PathThatCanBeNeitherOpenedNorCreatedIsError22)
 {
     FilePrinterDevice device(path("missing/LPT1"));
     expectError(error::PrinterOpen, [&] { device.open(); });
+    EXPECT_EQ(device.failure(), "cannot open the printer file \"" + path("missing/LPT1") +
+                                    "\": No such file or directory (set KESTORA_PRINTER to a writable path)");
     EXPECT_FALSE(device.isOpen());
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
     device.close();
@@ -102,6 +109,19 @@ TEST_F(PrinterDeviceTest, DirectoryIsNotAPrinter)
 {
     FilePrinterDevice device(dir_.string());
     expectError(error::PrinterOpen, [&] { device.open(); });
+    EXPECT_EQ(device.failure(), "cannot open the printer file \"" + dir_.string() +
+                                    "\": Is a directory (set KESTORA_PRINTER to a writable path)");
+}
+
+TEST_F(PrinterDeviceTest, ARelativePathIsNamedFromTheRootInTheFailure)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    FilePrinterDevice device("missing/LPT1");
+    expectError(error::PrinterOpen, [&] { device.open(); });
+    fs::current_path(before);
+    EXPECT_EQ(device.failure(), "cannot open the printer file \"" + path("missing/LPT1") +
+                                    "\": No such file or directory (set KESTORA_PRINTER to a writable path)");
 }
 
 TEST_F(PrinterDeviceTest, MissingFileIsCreatedAndReceivesBytesInOrder)
@@ -145,6 +165,7 @@ TEST_F(PrinterDeviceTest, DevFullRefusesTheFirstByteWithError26)
     FilePrinterDevice device("/dev/full");
     device.open();
     expectError(error::PrinterWrite, [&] { device.writeByte('A'); });
+    EXPECT_EQ(device.failure(), "the printer \"/dev/full\" stopped taking output after 0 bytes: No space left on device");
     // The device was opened again after the failure and keeps refusing.
     EXPECT_TRUE(device.isOpen());
     expectError(error::PrinterWrite, [&] { device.writeByte('B'); });
@@ -160,6 +181,7 @@ TEST_F(PrinterDeviceTest, FifoWithoutReaderCannotBeOpenedAndDoesNotHang)
     ::alarm(10);
     expectError(error::PrinterOpen, [&] { device.open(); });
     ::alarm(0);
+    EXPECT_EQ(device.failure(), "the named pipe \"" + fifo + "\" has no reader (start the spooler first)");
     EXPECT_FALSE(device.isOpen());
     struct stat st {};
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
@@ -182,11 +204,179 @@ TEST_F(PrinterDeviceTest, FifoWhoseReaderClosesGivesError26)
 
     ::close(reader);
     expectError(error::PrinterWrite, [&] { device.writeByte('C'); });
+    EXPECT_EQ(device.failure(), "the printer \"" + fifo + "\" stopped taking output after 2 bytes: Broken pipe");
+    EXPECT_EQ(device.bytesTaken(), 2u);
     // Still alive: the broken pipe was reported as an error, not as a signal. With no
     // reader the FIFO cannot be opened again, so the device stays closed and refuses.
     EXPECT_FALSE(device.isOpen());
     expectError(error::PrinterWrite, [&] { device.writeByte('D'); });
     device.close();
+}
+
+TEST_F(PrinterDeviceTest, TheCountOfBytesTakenIsGroupedByThousands)
+{
+    struct Case {
+        std::size_t bytes;
+        const char* said;
+    };
+    for (Case c : {Case{1, "after 1 byte: "}, Case{999, "after 999 bytes: "}, Case{1234, "after 1,234 bytes: "},
+                   Case{60000, "after 60,000 bytes: "}}) {
+        const std::string fifo = path("spool");
+        ::unlink(fifo.c_str());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+        int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0) << std::strerror(errno);
+        FilePrinterDevice device(fifo);
+        device.open();
+        // Fewer bytes than a pipe holds, so that none of the writes waits for the reader.
+        send(device, std::string(c.bytes, 'x'));
+        ::close(reader);
+        expectError(error::PrinterWrite, [&] { device.writeByte('y'); });
+        EXPECT_EQ(device.failure(), "the printer \"" + fifo + "\" stopped taking output " + c.said + "Broken pipe");
+    }
+}
+
+TEST_F(PrinterDeviceTest, EveryByteIsOneWriteOfItsOwn)
+{
+    // The system's count of write calls made by this process.
+    auto writes = [] {
+        std::string io = contents("/proc/self/io");
+        std::size_t at = io.find("syscw: ");
+        return at == std::string::npos ? -1L : std::atol(io.c_str() + at + 7);
+    };
+    if (writes() < 0)
+        GTEST_SKIP() << "/proc/self/io does not count write calls here";
+    const std::string file = path("LPT1");
+    FilePrinterDevice device(file);
+    device.open();
+    const long before = writes();
+    send(device, std::string(1000, 'x'));
+    const long after = writes();
+    device.close();
+    EXPECT_EQ(after - before, 1000);
+    EXPECT_EQ(contents(file).size(), 1000u);
+}
+
+TEST_F(PrinterDeviceTest, AFileOnAReadOnlyFileSystemIsError22AndKeepsItsBytes)
+{
+    const std::string mountPoint = path("readonly");
+    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+    if (::mount("kestora", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    const std::string file = mountPoint + "/LPT1";
+    append(file, "OLD");
+    const bool readOnly = ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    const std::string why = std::strerror(errno);
+    if (readOnly) {
+        FilePrinterDevice existing(file);
+        expectError(error::PrinterOpen, [&] { existing.open(); });
+        EXPECT_EQ(existing.failure(), "cannot open the printer file \"" + file +
+                                          "\": Read-only file system (set KESTORA_PRINTER to a writable path)");
+        FilePrinterDevice created(mountPoint + "/NEW");
+        expectError(error::PrinterOpen, [&] { created.open(); });
+        EXPECT_EQ(created.failure(), "cannot open the printer file \"" + mountPoint +
+                                         "/NEW\": Read-only file system (set KESTORA_PRINTER to a writable path)");
+        EXPECT_EQ(contents(file), "OLD");
+    }
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+    if (!readOnly)
+        GTEST_SKIP() << "cannot remount the tmpfs read-only here: " << why;
+}
+
+TEST_F(PrinterDeviceTest, AnImmutableFileIsError22AndKeepsItsBytes)
+{
+    const std::string file = path("LPT1");
+    append(file, "OLD");
+    int fd = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (immutable) {
+        flags |= FS_IMMUTABLE_FL;
+        immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    const std::string why = std::strerror(errno);
+    if (!immutable) {
+        ::close(fd);
+        GTEST_SKIP() << "cannot make a file immutable here: " << why;
+    }
+    FilePrinterDevice device(file);
+    expectError(error::PrinterOpen, [&] { device.open(); });
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+    EXPECT_EQ(device.failure(), "cannot open the printer file \"" + file +
+                                    "\": Operation not permitted (set KESTORA_PRINTER to a writable path)");
+    EXPECT_EQ(contents(file), "OLD");
+}
+
+// A pseudo-terminal standing for the program's own terminal.
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string name;
+    Pty()
+    {
+        char buffer[64];
+        if (::openpty(&master, &slave, buffer, nullptr, nullptr) == 0)
+            name = buffer;
+    }
+    ~Pty()
+    {
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
+TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalIsRefusedAndAnotherTerminalIsNot)
+{
+    Pty own;
+    Pty other;
+    if (own.name.empty() || other.name.empty())
+        GTEST_SKIP() << "no pseudo-terminals here";
+
+    FilePrinterDevice device(own.name);
+    device.refuse(identityOf(own.slave));
+    expectError(error::PrinterOpen, [&] { device.open(); });
+    EXPECT_EQ(device.failure(), "the printer file is this program's terminal");
+    EXPECT_FALSE(device.isOpen());
+
+    FilePrinterDevice elsewhere(other.name);
+    elsewhere.refuse(identityOf(own.slave));
+    elsewhere.open();
+    send(elsewhere, "A");
+    char got = 0;
+    EXPECT_EQ(::read(other.master, &got, 1), 1);
+    EXPECT_EQ(got, 'A');
+}
+
+TEST_F(PrinterDeviceTest, DevTtyIsRefusedWhenItIsTheProgramsOwnTerminal)
+{
+    Pty own;
+    if (own.name.empty())
+        GTEST_SKIP() << "no pseudo-terminals here";
+    // /dev/tty is the controlling terminal of whoever opens it, so the check runs in a child
+    // whose controlling terminal is the pseudo-terminal.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setsid() < 0 || ::ioctl(own.slave, TIOCSCTTY, 0) != 0)
+            ::_exit(3);
+        FilePrinterDevice device("/dev/tty");
+        device.refuse(identityOf(own.slave));
+        try {
+            device.open();
+        } catch (const RuntimeError& e) {
+            ::_exit(e.number() == error::PrinterOpen && device.failure() == "the printer file is this program's terminal" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: /dev/tty was taken as the printer, 2: wrong error, 3: no controlling terminal";
 }
 
 TEST_F(PrinterDeviceTest, UnopenedDeviceRefusesBytes)
