@@ -8,6 +8,7 @@
 
 #include "app/modules.h"
 #include "platform/curses_terminal.h"
+#include "runtime/exit_line.h"
 #include "runtime/printer_device.h"
 #include "runtime/runtime.h"
 
@@ -21,13 +22,13 @@ int main()
     }
     const char* printerPath = std::getenv("KESTORA_PRINTER");
     kestora::FilePrinterDevice printer(printerPath != nullptr && *printerPath != '\0' ? printerPath : "LPT1");
+    printer.refuse(terminal->identity());
     auto runtime = std::make_unique<kestora::Runtime>(*terminal, printer);
     int status = runtime->run(kestora::kestoraProgram());
     terminal->restore();
     const kestora::RuntimeError& last = runtime->lastError();
     if (status == kestora::ExitAfterError && last.number() != 0) {
-        std::string detail(last.detail());
-        std::fprintf(stderr, "kestora: error %03d%s%s\n", last.number(), detail.empty() ? "" : ": ", detail.c_str());
+        std::fprintf(stderr, "%s\n", kestora::exitLine(last, printer.failure()).c_str());
     } else if (status == kestora::ExitAfterError) {
         std::fprintf(stderr, "kestora: the terminal went away\n");
     } else if (status == kestora::ExitNoMemory) {

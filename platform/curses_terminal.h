@@ -10,6 +10,7 @@
 
 #include "platform/cell_style.h"
 #include "platform/key_decoder.h"
+#include "runtime/file_identity.h"
 #include "runtime/terminal.h"
 
 struct screen;  // ncurses' SCREEN
@@ -47,6 +48,8 @@ public:
     void restore();
 
     ColourMode colourMode() const { return colourMode_; }
+    // Which file the terminal is, so that it can be told apart from a path given as the printer.
+    FileIdentity identity() const { return identityOf(fd_); }
 
 private:
     CursesTerminal() = default;

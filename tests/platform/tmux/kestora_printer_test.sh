@@ -1,0 +1,82 @@
+# KESTORA's printer in a real terminal: a printer that cannot be used ends the program with the
+# error report and one line on stderr naming the path and the reason, the terminal given back
+# as it was. The program's own terminal, as /dev/tty or as its device path, is no printer; a
+# file-size limit is a printer that stops taking bytes, not a crash.
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+
+KESTORA=$1
+WORK=$(mktemp -d /tmp/kst-printer.XXXXXX)
+trap 'tmx_cleanup; rm -rf "$WORK"' EXIT
+
+# ends_with_error NUMBER STDERR-LINE: the error report is shown, a key ends the program with
+# status 1, and stderr holds exactly the line.
+ends_with_error() {
+    local ok=0 status
+    tmx_wait_text "ERROR $1" 10 || ok=1
+    tmx_wait_text 'Type any key' 10 || ok=1
+    tmx_keys Space
+    status=$(tmx_wait_exit 10) || ok=1
+    [ "$status" = 1 ] || { echo "status $status, expected 1" >&2; ok=1; }
+    if [ "$(cat "$WORK/stderr")" != "$2" ]; then
+        echo "stderr was: $(cat "$WORK/stderr")" >&2
+        echo "expected:   $2" >&2
+        ok=1
+    fi
+    [ "$(tmx_modes_after)" = "$(tmx_modes_before)" ] || { echo "terminal modes changed" >&2; ok=1; }
+    tmx_stop
+    return $ok
+}
+
+# start_with PRINTER-EXPRESSION [PREFIX]: the printer path is expanded inside the pane, so that
+# $(tty) names the pane's own terminal.
+start_with() {
+    tmx_start tmux-256color -- bash -c "cd '$WORK' && KESTORA_PRINTER=$1 exec $2 '$KESTORA' 2> '$WORK/stderr'"
+}
+
+missing_directory() {
+    start_with "'$WORK/no/LPT1'" || return 1
+    ends_with_error 022 "kestora: error 022: cannot open the printer file \"$WORK/no/LPT1\": No such file or directory (set KESTORA_PRINTER to a writable path)"
+}
+
+dev_tty() {
+    start_with /dev/tty || return 1
+    ends_with_error 022 "kestora: error 022: the printer file is this program's terminal"
+}
+
+own_device_path() {
+    start_with '$(tty)' || return 1
+    ends_with_error 022 "kestora: error 022: the printer file is this program's terminal"
+}
+
+fifo_without_reader() {
+    rm -f "$WORK/spool"
+    mkfifo "$WORK/spool"
+    start_with "'$WORK/spool'" || return 1
+    ends_with_error 022 "kestora: error 022: the named pipe \"$WORK/spool\" has no reader (start the spooler first)"
+}
+
+file_size_limit() {
+    rm -f "$WORK/LPT1"
+    # The limit holds for the stderr file too: it must leave room for the line.
+    start_with "'$WORK/LPT1'" "prlimit --fsize=200" || return 1
+    tmx_keys Space Space
+    tmx_wait_row 18 'Enter Selection' 10 || return 1
+    tmx_type 2
+    tmx_wait_row 4 'LOAN AMOUNT' 10 || return 1
+    tmx_type 100000; tmx_keys Enter
+    tmx_type 9.5; tmx_keys Enter
+    tmx_type 360
+    tmx_keys Enter
+    tmx_type m
+    tmx_wait_row 21 'The payments will be' 10 || return 1
+    tmx_type y
+    ends_with_error 026 "kestora: error 026: the printer \"$WORK/LPT1\" stopped taking output after 200 bytes: File too large" || return 1
+    [ "$(stat -c %s "$WORK/LPT1")" = 200 ] || { echo "the printer file holds $(stat -c %s "$WORK/LPT1") bytes" >&2; return 1; }
+}
+
+check "a printer in a missing directory" missing_directory
+check "the printer as /dev/tty" dev_tty
+check "the printer as the terminal's own device path" own_device_path
+check "a named pipe without reader" fifo_without_reader
+check "a file-size limit while printing a loan" file_size_limit
+tmx_summary
