@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -192,6 +192,17 @@ TEST_F(PrinterProcesses, TwoProgramsPrintingSchedulesIntoOneFileAtOnceKeepEveryB
     EXPECT_EQ(histogram(printed), expected);
 }
 
+// strace pads the result to a column: write(3, "\r", 1)    = 1
+bool isOneByteWrite(std::string_view line)
+{
+    if (!line.starts_with("write(")) return false;
+    const std::size_t call = line.rfind(", 1)");
+    if (call == std::string_view::npos) return false;
+    std::string_view result = line.substr(call + 4);
+    while (result.starts_with(' ')) result.remove_prefix(1);
+    return result == "= 1";
+}
+
 TEST_F(PrinterProcesses, APrintedScheduleIsOneWriteForEveryByteAndNoSeek)
 {
     if (waitFor(spawn({"strace", "-o", "/dev/null", "true"}, "/dev/null", "/dev/null")) != 0)
@@ -205,12 +216,10 @@ TEST_F(PrinterProcesses, APrintedScheduleIsOneWriteForEveryByteAndNoSeek)
     ASSERT_GT(printed, 40000u);
 
     std::istringstream lines(contents(trace));
-    // strace pads the result to a column: write(3, "\r", 1)    = 1
-    const std::regex oneByteWrite(R"(write\([0-9]+, .*, 1\) *= 1)");
     std::size_t oneByteWrites = 0;
     std::vector<std::string> others;
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_match(line, oneByteWrite))
+        if (isOneByteWrite(line))
             ++oneByteWrites;
         else if (others.size() < 5)
             others.push_back(line);
