@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "pdf/printer_paper.h"
+
 namespace kestora::test {
 
 std::string visibleBytes(std::string_view bytes)
@@ -33,69 +35,53 @@ namespace {
 // A printed position: every character struck there, first to last. A blank strikes nothing.
 using Cell = std::string;
 using Line = std::vector<Cell>;
-using Page = std::vector<Line>;
 
-struct Paper {
-    std::vector<Page> pages{1};
-    std::size_t line = 0;
-    std::size_t column = 0;
-
-    void strike(char c)
-    {
-        Page& page = pages.back();
-        if (page.size() <= line)
-            page.resize(line + 1);
-        Line& row = page[line];
-        if (row.size() <= column)
-            row.resize(column + 1);
-        row[column] += c;
+std::vector<Line> grid(const PrintedSheet& sheet, std::size_t lines)
+{
+    std::vector<Line> rows(lines);
+    for (const Strike& s : sheet.strikes) {
+        Line& row = rows[s.line];
+        if (row.size() <= s.column)
+            row.resize(s.column + 1);
+        row[s.column] += s.ch;
     }
-};
+    return rows;
+}
+
+std::string topLine(const Line& row)
+{
+    std::string out;
+    for (const Cell& cell : row)
+        out += cell.empty() ? ' ' : cell.back();
+    return out;
+}
 
 }  // namespace
 
 std::string renderPage(std::string_view bytes)
 {
-    Paper paper;
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case 8:
-            if (paper.column > 0)
-                --paper.column;
-            break;
-        case 10: ++paper.line; break;
-        case 12:
-            paper.pages.emplace_back();
-            paper.line = 0;
-            break;
-        case 13: paper.column = 0; break;
-        case ' ': ++paper.column; break;
-        default:
-            paper.strike(c < 32 || c >= 127 ? '?' : ch);
-            ++paper.column;
-            break;
-        }
-    }
+    PrinterPaper paper;
+    paper.feed(bytes);
+    std::vector<PrintedSheet> sheets = paper.sheets();
+    // The sheet and line the head is on are shown even when nothing is printed there yet.
+    if (sheets.empty() || sheets.back().number != paper.sheet())
+        sheets.push_back(PrintedSheet{paper.sheet(), {}});
 
     std::string out;
-    for (std::size_t p = 0; p < paper.pages.size(); ++p) {
-        Page& page = paper.pages[p];
-        // The line the head is on is shown even when nothing is printed there yet.
-        if (p + 1 == paper.pages.size() && page.size() <= paper.line)
-            page.resize(paper.line + 1);
-        out += "==== page " + std::to_string(p + 1) + " ====\n";
-        for (std::size_t i = 0; i < page.size(); ++i) {
-            const Line& row = page[i];
+    for (const PrintedSheet& sheet : sheets) {
+        std::size_t lines = sheet.lines();
+        if (sheet.number == paper.sheet() && lines <= paper.line())
+            lines = paper.line() + 1;
+        out += "==== page " + std::to_string(sheet.number + 1) + " ====\n";
+        std::vector<Line> rows = grid(sheet, lines);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Line& row = rows[i];
             if (i < 10)
                 out += '0';
-            out += std::to_string(i) + '|';
+            out += std::to_string(i) + '|' + topLine(row) + '\n';
             std::size_t depth = 0;
-            for (const Cell& cell : row) {
-                out += cell.empty() ? ' ' : cell.back();
+            for (const Cell& cell : row)
                 depth = cell.size() > depth ? cell.size() : depth;
-            }
-            out += '\n';
             // What lies under the top character, nearest first.
             for (std::size_t d = 1; d < depth; ++d) {
                 out += "^^|";
@@ -105,6 +91,24 @@ std::string renderPage(std::string_view bytes)
                     out.pop_back();
                 out += '\n';
             }
+        }
+    }
+    if (paper.ignoredBytes() > 0)
+        out += "==== " + std::to_string(paper.ignoredBytes()) + " other bytes ignored ====\n";
+    return out;
+}
+
+std::vector<std::vector<std::string>> sheetLines(std::string_view bytes, std::size_t linesPerSheet)
+{
+    PrinterPaper paper(linesPerSheet);
+    paper.feed(bytes);
+    std::vector<std::vector<std::string>> out;
+    for (const PrintedSheet& sheet : paper.sheets()) {
+        std::vector<std::string>& lines = out.emplace_back();
+        for (const Line& row : grid(sheet, sheet.lines())) {
+            std::string line = topLine(row);
+            line.erase(line.find_last_not_of(' ') + 1);
+            lines.push_back(line);
         }
     }
     return out;
