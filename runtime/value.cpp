@@ -13,7 +13,12 @@ namespace {
 // The room that d decimals take together with their point.
 int decimalRoom(int d) { return d + (d > 0 ? 1 : 0); }
 
-std::uint8_t byte(int n) { return static_cast<std::uint8_t>(n & 0xFF); }
+// Width and decimals are held in one byte each. A count that a long chain of products and
+// ROUNDs drives past what a byte holds stops at 255: a wrapped count would make the plain
+// form cut the number to a few characters, while a saturated one still shows every digit
+// (the plain form never shows more than 16 decimals anyway).
+constexpr int MaxCount = 255;
+std::uint8_t byte(int n) { return static_cast<std::uint8_t>(n > MaxCount ? MaxCount : n & 0xFF); }
 
 // A floating-point operation that signals invalid operation, division by zero, overflow or
 // underflow, or that meets a denormal operand, gives 0 and the computation goes on.

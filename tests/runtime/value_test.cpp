@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/templates.h"
+
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -258,6 +261,84 @@ TEST(ValueLiteral, IntegerWidthIsItsCountOfCharacters)
         EXPECT_EQ(v.width(), width);
         EXPECT_EQ(v.decimals(), 0);
     }
+}
+
+// Counts that a rule would take past one byte stop at 255; up to 255 they are what the rules
+// make them.
+TEST(ValueCounts, CountsPastOneByteStopAt255)
+{
+    expectNumbers({
+        {"product whose decimals pass 255", number(1.5, 200, 150) * number(2, 200, 150), 3, 255, 255},
+        {"product whose width alone passes 255", number(1.5, 200, 2) * number(2, 100, 2), 3, 255, 4},
+        {"sum one past 255", number(1, 255, 0) + Value(1), 2, 255, 0},
+        {"sum that makes exactly 255", number(1, 254, 0) + Value(1), 2, 255, 0},
+        {"ROUND of a full width", ROUND(number(2.675, 255, 3), Value(2)), 268 * 0.01, 255, 3},
+        {"ROUND up to exactly 255", ROUND(number(2.675, 254, 3), Value(2)), 268 * 0.01, 255, 3},
+        {"quotient by a divisor of many decimals", Value(1) / number(4, 250, 200), 0.25, 255, 200},
+        {"literal written wider than a byte", number(7, 300, 280), 7, 255, 255},
+    });
+    // Storing 255 decimals would give them their room on top of ten integer digits.
+    const Value stored = adjustedForStore(number(1.5, 255, 255));
+    EXPECT_EQ(stored.width(), 255);
+    EXPECT_EQ(stored.decimals(), 255);
+    EXPECT_EQ(adjustedForStore(number(1.5, 16, 5)).width(), 16) << "within a byte nothing changes";
+}
+
+// The schedule's pattern: each period multiplies the balance by a factor of 3 decimals and
+// rounds it to the cent, so every period adds 3 decimals and 6 characters of width. Expected
+// balances are integer cents, each product rounded half up; the start is chosen so that no
+// product lands on a half, where the binary and the decimal judgement could differ.
+TEST(ValueCounts, ChainOfProductsAndRoundsShowsItsTrueFiguresPastTheByte)
+{
+    const Value growth = number(1.01, 5, 3);
+    Value balance = number(2500, 7, 2);
+    long long cents = 250000;
+    struct Milestone {
+        int period;
+        int width;
+        int decimals;
+    };
+    const Milestone milestones[] = {{41, 253, 125}, {42, 255, 128}, {84, 255, 254}, {85, 255, 255}, {120, 255, 255}};
+    int period = 0;
+    for (const Milestone& m : milestones) {
+        for (; period < m.period; ++period) {
+            balance = ROUND(balance * growth, Value(2));
+            long long hundredths = cents * 101;
+            ASSERT_NE(hundredths % 100, 50) << "period " << period + 1 << " meets a half";
+            cents = (hundredths + 50) / 100;
+        }
+        SCOPED_TRACE("period " + std::to_string(m.period));
+        EXPECT_EQ(balance.width(), m.width);
+        EXPECT_EQ(balance.decimals(), m.decimals);
+        EXPECT_EQ(std::llround(balance.num() * 100), cents);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%9lld.%02lld", cents / 100, cents % 100);
+        EXPECT_EQ(templatedNumber(balance.num(), balance.width(), balance.decimals(), "999999999.99").view(),
+                  std::string(expected));
+    }
+    EXPECT_EQ(cents, 825099) << "2,500.00 grown by 1 % a period for 120 periods, cent by cent";
+    EXPECT_EQ(templatedNumber(balance.num(), balance.width(), balance.decimals(), "99,999.99").view(), " 8,250.99");
+}
+
+TEST(ValueCounts, PlainFormOfSaturatedCountsShowsSixteenDecimals)
+{
+    struct Case {
+        double x;
+        int width;
+        int decimals;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {1234.5, 255, 255, std::string(19, ' ') + "1234.5000000000000000"},
+        {-0.25, 255, 255, std::string(21, ' ') + "-0.2500000000000000"},
+        {1234.5, 255, 3, std::string(32, ' ') + "1234.500"},
+        {1234.5, 255, 0, std::string(36, ' ') + "1235"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(plain(c.x, c.width, c.decimals).view(), c.shown);
+    }
+    EXPECT_EQ(templatedNumber(1234.5, 255, 255, "99,999,999.99").view(), "     1,234.50");
 }
 
 }  // namespace
