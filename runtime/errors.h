@@ -23,7 +23,8 @@ public:
 private:
     int number_;
     std::size_t length_;
-    char detail_[96];
+    // As long as the longest character value, so that a name is always shown whole.
+    char detail_[256];
 };
 
 // The error numbers the runtime raises.

@@ -267,6 +267,30 @@ TEST_F(ModulesTest, NamesTooLongAndUnknownLibrariesAreErrors)
     EXPECT_EQ(rt.lastError().number(), 3);
 }
 
+// A long name is shown whole, running on to the next row of the report.
+TEST_F(ModulesTest, ErrorReportShowsAHundredCharacterNameWhole)
+{
+    InTempDir here;
+    std::string name;
+    for (int i = 0; name.size() < 100; ++i) name += static_cast<char>('A' + i % 26);
+    terminal.type("x");
+    int status = runAsMain(rt, [&](Runtime& r) { r.callModule(name); });
+    EXPECT_EQ(status, ExitAfterError);
+    EXPECT_EQ(rt.lastError().number(), 44);
+    EXPECT_EQ(rt.lastError().detail(), name);
+    const std::string shown = "---> " + name;
+    EXPECT_EQ(cellsAt(terminal.lastWait(), 3, 0, ScreenCols), shown.substr(0, ScreenCols));
+    EXPECT_EQ(cellsAt(terminal.lastWait(), 4, 0, ScreenCols), shown.substr(ScreenCols) + std::string(2 * ScreenCols - shown.size(), ' '));
+
+    terminal.type("x");
+    runAsMain(rt, [&](Runtime& r) { r.activateLibrary(name); });
+    EXPECT_EQ(rt.lastError().number(), 3);
+    EXPECT_EQ(rt.lastError().detail(), name);
+
+    const std::string longest(300, 'N');
+    EXPECT_EQ(RuntimeError(44, longest).detail(), longest.substr(0, 255)) << "held up to a character value's length";
+}
+
 TEST_F(ModulesTest, ReturnFromLevelZeroLeavesABlankScreen)
 {
     int status = runAsMain(rt, [](Runtime& r) {
