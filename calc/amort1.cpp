@@ -6,6 +6,11 @@
 
 namespace kestora {
 
+namespace {
+// The last year the schedule's "9999" year column can show.
+constexpr int LastScheduleYear = 9999;
+}  // namespace
+
 void Amort1(Runtime& rt)
 {
     rt.store("w_first_sw", " ");
@@ -44,6 +49,13 @@ void Amort1(Runtime& rt)
 
     while (rt.var("m_amount") > 0) {
         if (rt.var("w_quit") == "Q") return;
+        // The schedule shows its year through "9999". A payment that only just covers the
+        // interest can take longer than that to pay off, with no key to stop it when pauses
+        // are off, so the schedule ends there and closes as after a last payment.
+        if (rt.var("m_year") > LastScheduleYear) {
+            rt.say(20, 5, "Schedule stopped: it would run past the year 9999.");
+            break;
+        }
         if (rt.var("m_mo_bi") == "B") {
             rt.store("m_interest", ((rt.var("m_amount") * rt.var("m_annual_r")) / 24) / 100);
         } else {

@@ -149,7 +149,7 @@ void expectNoTotals(const ScreenModel& screen)
 // Printed lines in the order they are printed, each reached from the one before by CR LF
 // pairs and written from the left edge as it looks on paper ("\b" where the head backs up).
 // The page begins at the top of a sheet.
-std::string onPaper(std::initializer_list<std::pair<int, std::string>> lines)
+std::string onPaper(const std::vector<std::pair<int, std::string>>& lines)
 {
     std::string out;
     int row = 0;
@@ -592,7 +592,7 @@ TEST(AmortSchedule, PaymentThatDoesNotCoverTheInterestIsRefused)
 // ---- Printed pages, byte for byte --------------------------------------------------------
 
 std::string summaryOf(std::string_view amount, std::string_view rate, std::string_view payment, std::string_view month,
-                      std::string_view frequency)
+                      std::string_view frequency, std::string_view year = "1988")
 {
     return onPaper({
                {1, " LOAN AMORTIZATION RESULTS"},
@@ -601,7 +601,7 @@ std::string summaryOf(std::string_view amount, std::string_view rate, std::strin
                {8, "          Payment Amount ................... " + std::string(payment)},
                {9, "          Additional Payment Amount ........      0.000"},
                {10, "          Starting Month ................... " + std::string(month)},
-               {11, "          Starting Year .................... 1988"},
+               {11, "          Starting Year .................... " + std::string(year)},
                {12, "          Monthly/Bi-Monthly ............... " + std::string(frequency)},
            }) +
            Eject;
@@ -746,6 +746,55 @@ TEST(AmortSchedule, ThirtyYearMonthlyLoanTotalsMatchAnIndependentComputation)
     EXPECT_EQ(cellsAt(end, 22, 40, 13), right13(money(expected.interest)));
     EXPECT_EQ(cellsAt(end, last, 65, 13), right13("0.00"));
 }
+
+// ---- The year the schedule cannot show -----------------------------------------------------
+
+// A loan at 0 % paid a unit a month from November 9999: the schedule stops once December 9999
+// is paid, shows why at row 20, and closes as after a last payment, on the screen and on
+// paper. A loan paid off by December 9999 ends as ever.
+TEST(AmortSchedule, ScheduleStopsAtTheEndOfTheYear9999)
+{
+    struct Case {
+        std::string_view amount;
+        std::string balance;
+        bool stopped;
+    };
+    const std::string Stopped = "Schedule stopped: it would run past the year 9999.";
+    for (const Case& c : {Case{"1000", "998.00", true}, Case{"2", "0.00", false}}) {
+        SCOPED_TRACE(std::string(c.amount));
+        Session s;
+        enterLoan(s.terminal, {c.amount, "", "1", "", "11", "9999", "M", "Y", "N"});
+        closeAndExit(s.terminal);
+        EXPECT_EQ(s.run(), ExitNormal);
+        const std::string amount = c.amount == "2" ? "2.00" : "1,000.00";
+        const std::string november = c.amount == "2" ? "1.00" : "999.00";
+        const std::vector<std::string> lines = {
+            "   11  9999 " + right13(amount) + "      1.00      0.00     0.00      1.00 " + right13(november),
+            "   12  9999 " + right13(november) + "      1.00      0.00     0.00      1.00 " + right13(c.balance),
+        };
+        const ScreenModel& end = closing(s);
+        expectLines(end, lines);
+        expectTotals(end, "2.00", "0.00", "2.00", "0.00");
+        EXPECT_EQ(cellsAt(end, 20, 0, 80), c.stopped ? "     " + Stopped + std::string(25, ' ') : std::string(80, ' '));
+        EXPECT_EQ(cellsAt(end, 24, 0, 40), " " + ClosingPrompt + " [ ]");
+        EXPECT_EQ(countClosing(s), 1);
+        const std::string expected = summaryOf(amount, " 0.000", "     1.000", "11", "M", "9999") +
+                                     onPaper({
+                                         {1, PaperTitle},
+                                         {3, PaperHeading1},
+                                         {4, PaperHeading2},
+                                         {6, lines[0]},
+                                         {7, lines[1]},
+                                         {32, paperTotal(PaidYear, "2.00")},
+                                         {33, paperTotal(InterestYear, "0.00")},
+                                         {35, paperTotal(PaidLoan, "2.00")},
+                                         {36, paperTotal(InterestLoan, "0.00")},
+                                     }) +
+                                     Eject;
+        EXPECT_TRUE(samePrintout(s.printer.bytes(), expected)) << "the year's sheet closes the printout";
+    }
+}
+
 
 }  // namespace
 }  // namespace kestora::test
