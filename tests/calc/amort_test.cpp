@@ -747,6 +747,206 @@ TEST(AmortSchedule, ThirtyYearMonthlyLoanTotalsMatchAnIndependentComputation)
     EXPECT_EQ(cellsAt(end, last, 65, 13), right13("0.00"));
 }
 
+// ---- Long schedules against exact decimal arithmetic --------------------------------------
+
+// A monthly schedule worked in whole cents, each period's interest rounded half up from the
+// exact fraction, as a clerk would work it on paper. Any period whose interest falls exactly
+// on a half is counted: there the clerk's rounding and the machine's binary product may part.
+struct ClerkLine {
+    int month = 0;
+    int year = 0;
+    long long old = 0;
+    long long payment = 0;
+    long long interest = 0;
+    long long principal = 0;
+    long long balance = 0;
+};
+
+struct ClerkYear {
+    std::vector<ClerkLine> lines;
+    long long paid = 0;
+    long long interest = 0;
+    long long paidToDate = 0;
+    long long interestToDate = 0;
+};
+
+struct ClerkSchedule {
+    std::vector<ClerkYear> years;  // one page per calendar year
+    int halves = 0;
+};
+
+// `rateThousandths` is the annual rate in thousandths of a percent: 9.5 % is 9500.
+ClerkSchedule clerkSchedule(long long amount, long long rateThousandths, long long payment, int month, int year)
+{
+    constexpr long long PerPeriod = 12LL * 100 * 1000;
+    ClerkSchedule out;
+    long long paidToDate = 0;
+    long long interestToDate = 0;
+    while (amount > 0 && year <= 9999) {
+        if (out.years.empty() || month == 1) out.years.emplace_back();
+        long long exact = amount * rateThousandths;
+        if (exact % PerPeriod * 2 == PerPeriod) ++out.halves;
+        ClerkLine line{month, year, amount, payment, (exact + PerPeriod / 2) / PerPeriod, 0, 0};
+        if (amount + line.interest < payment) {
+            line.payment = amount + line.interest;
+            line.principal = amount;
+        } else {
+            line.principal = payment - line.interest;
+            line.balance = amount - line.principal;
+        }
+        ClerkYear& page = out.years.back();
+        page.paid += line.payment;
+        page.interest += line.interest;
+        paidToDate += line.payment;
+        interestToDate += line.interest;
+        page.paidToDate = paidToDate;
+        page.interestToDate = interestToDate;
+        page.lines.push_back(line);
+        amount = line.balance;
+        if (++month == 13) {
+            month = 1;
+            ++year;
+        }
+    }
+    return out;
+}
+
+// Whole cents as a template with commas and two decimals shows them, right-aligned.
+std::string centsText(long long cents, std::size_t length)
+{
+    std::string digits = std::to_string(cents / 100);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%02lld", cents % 100);
+    grouped += fraction;
+    return std::string(length - grouped.size(), ' ') + grouped;
+}
+
+// A schedule line from the left edge, as the screen and the paper show it.
+std::string lineText(const ClerkLine& l)
+{
+    char head[16];
+    std::snprintf(head, sizeof head, "   %2d  %4d ", l.month, l.year);
+    return head + centsText(l.old, 13) + " " + centsText(l.payment, 9) + " " + centsText(0, 9) + " " +
+           centsText(l.interest, 8) + " " + centsText(l.principal, 9) + " " + centsText(l.balance, 13);
+}
+
+std::vector<std::string> linesOf(const ClerkYear& y)
+{
+    std::vector<std::string> out;
+    for (const ClerkLine& l : y.lines) out.push_back(lineText(l));
+    return out;
+}
+
+void expectYearTotals(const ScreenModel& screen, const ClerkYear& y)
+{
+    expectTotals(screen, centsText(y.paid, 13), centsText(y.interest, 13), centsText(y.paidToDate, 13),
+                 centsText(y.interestToDate, 13));
+}
+
+// The printed schedule: a sheet per year, its lines from row 6, the totals at rows 32 to 36.
+std::string printedSchedule(const ClerkSchedule& schedule)
+{
+    std::string out;
+    for (const ClerkYear& y : schedule.years) {
+        std::vector<std::pair<int, std::string>> rows = {{1, PaperTitle}, {3, PaperHeading1}, {4, PaperHeading2}};
+        int row = 6;
+        for (const std::string& line : linesOf(y)) rows.emplace_back(row++, line);
+        rows.emplace_back(32, paperTotal(PaidYear, centsText(y.paid, 13)));
+        rows.emplace_back(33, paperTotal(InterestYear, centsText(y.interest, 13)));
+        rows.emplace_back(35, paperTotal(PaidLoan, centsText(y.paidToDate, 13)));
+        rows.emplace_back(36, paperTotal(InterestLoan, centsText(y.interestToDate, 13)));
+        out += onPaper(rows) + Eject;
+    }
+    return out;
+}
+
+// 100,000 at 9.5 % paying 840.85 a month, pausing at each year end and printing: every year
+// page on the screen and on paper, to the cent, from January and from April.
+TEST(AmortLongSchedule, ThirtyYearLoanShowsAndPrintsEveryPageToTheCent)
+{
+    struct Case {
+        std::string_view month;
+        int start;
+        std::string_view summaryMonth;
+    };
+    for (const Case& c : {Case{"1", 1, " 1"}, Case{"4", 4, " 4"}}) {
+        SCOPED_TRACE("from month " + std::to_string(c.start));
+        const ClerkSchedule expected = clerkSchedule(10000000, 9500, 84085, c.start, 1988);
+        ASSERT_EQ(expected.halves, 0);
+        Session s;
+        enterLoan(s.terminal, {"100000", "9.5", "840.85", "", c.month, "1988", "M", "Y", "Y"});
+        int decembers = 0;
+        for (const ClerkYear& y : expected.years) decembers += y.lines.back().month == 12 ? 1 : 0;
+        for (int i = 0; i < decembers; ++i) s.terminal.key(KeyCode::Space);
+        closeAndExit(s.terminal);
+        EXPECT_EQ(s.run(), ExitNormal);
+
+        auto pause = pauses(s);
+        ASSERT_EQ(pause.size(), static_cast<std::size_t>(decembers));
+        for (std::size_t i = 0; i < pause.size(); ++i) {
+            SCOPED_TRACE("year " + std::to_string(1988 + i));
+            expectLines(*pause[i], linesOf(expected.years[i]));
+            expectYearTotals(*pause[i], expected.years[i]);
+        }
+        const ScreenModel& end = closing(s);
+        expectLines(end, linesOf(expected.years.back()));
+        expectYearTotals(end, expected.years.back());
+        EXPECT_TRUE(samePrintout(s.printer.bytes(), summaryOf("100,000.00", " 9.500", "   840.850", c.summaryMonth, "M") +
+                                                        printedSchedule(expected)));
+    }
+}
+
+// The figures of the 1994 page as worked by hand: the lines that used to show their cents cut.
+TEST(AmortLongSchedule, TheAnchorLoansSeptemberAndOctober1994)
+{
+    Session s;
+    enterLoan(s.terminal, {"100000", "9.5", "840.85", "", "1", "1988", "M", "N", "Y"});
+    for (int i = 0; i < 7; ++i) s.terminal.key(KeyCode::Space);
+    exitFromMenu(s.terminal.type("Q"));
+    EXPECT_EQ(s.run(), ExitNormal);
+    auto pause = pauses(s);
+    ASSERT_GE(pause.size(), 7u);
+    EXPECT_EQ(cellsAt(*pause[6], 13, 0, 78),
+              "    9  1994     94,537.99    840.85      0.00   748.43     92.42     94,445.57");
+    EXPECT_EQ(cellsAt(*pause[6], 14, 0, 78),
+              "   10  1994     94,445.57    840.85      0.00   747.69     93.16     94,352.41");
+}
+
+TEST(AmortLongSchedule, LargeLoansCloseWithTheirTotalsToTheCent)
+{
+    struct Case {
+        std::string_view amount;
+        std::string_view rate;
+        std::string_view payment;
+        long long amountCents;
+        long long rateThousandths;
+        long long paymentCents;
+    };
+    const Case cases[] = {
+        {"1000000", "10", "8775.72", 100000000, 10000, 877572},
+        {"9999999.99", "12", "102861.26", 999999999, 12000, 10286126},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.amount));
+        // These loans meet interest of exactly half a cent now and then; the schedule rounds
+        // such a half up, as the clerk does.
+        const ClerkSchedule expected = clerkSchedule(c.amountCents, c.rateThousandths, c.paymentCents, 1, 1990);
+        EXPECT_GT(expected.halves, 0);
+        Session s;
+        enterLoan(s.terminal, {c.amount, c.rate, c.payment, "", "1", "1990", "M", "N", "N"});
+        closeAndExit(s.terminal);
+        EXPECT_EQ(s.run(), ExitNormal);
+        // The payment and interest columns of the larger loan are too narrow for its figures;
+        // the totals are what these loans are read for.
+        expectYearTotals(closing(s), expected.years.back());
+    }
+}
+
 // ---- The year the schedule cannot show -----------------------------------------------------
 
 // A loan at 0 % paid a unit a month from November 9999: the schedule stops once December 9999
