@@ -476,5 +476,117 @@ TEST(SavingsProjection, FortyYearsMatchAnIndependentComputation)
     expectTotals(r.closing, 5000, p.depositTotal, p.amount);
 }
 
+// ---- Long projections against exact decimal arithmetic ------------------------------------
+
+// The projection worked in whole cents, each month's interest and each raised deposit
+// rounded half up from the exact fraction, with the projection's counting of months. Any
+// rounding that falls exactly on a half is counted: there the clerk's decimal rounding and
+// the machine's binary product may part.
+struct ClerkProjection {
+    long long amount = 0;       // cents
+    long long deposit = 0;      // cents
+    long long increase = 0;     // percent of the deposit, in `scale` units
+    long long rate = 0;         // annual percent, in `scale` units
+    long long scale = 1;        // 10 for rates such as 7.5
+    int years = 0;
+    int month = 0;
+    int year = 0;
+
+    std::vector<YearPage> pages{};
+    long long depositTotal = 0;
+    int halves = 0;
+
+    long long roundedShare(long long value, long long numerator, long long denominator)
+    {
+        long long exact = value * numerator;
+        if (exact % denominator * 2 == denominator) ++halves;
+        return (exact + denominator / 2) / denominator;
+    }
+
+    ClerkProjection& run()
+    {
+        YearPage page;
+        auto record = [&] {
+            if (month >= 1 && month <= 12) page.months[static_cast<std::size_t>(month - 1)] = static_cast<double>(amount) / 100;
+        };
+        auto show = [&] {
+            page.year = year;
+            pages.push_back(page);
+            page = YearPage{};
+        };
+        record();
+        if (month == 12) {
+            show();
+            month = 0;
+            ++year;
+        }
+        for (int count = 0; count < years * 12; ++count) {
+            if (++month < 13) {
+                amount += deposit + roundedShare(amount, rate, 1200 * scale);
+                depositTotal += deposit;
+                record();
+            } else {
+                show();
+                deposit = roundedShare(deposit, 100 * scale + increase, 100 * scale);
+                month = 1;
+                ++year;
+                record();
+            }
+        }
+        if (month < 13) show();
+        return *this;
+    }
+};
+
+// The printed year pages and the totals page, after the summary sheet.
+std::string printedPages(const ClerkProjection& p, double initial)
+{
+    Paper paper;
+    for (std::size_t i = 0; i < p.pages.size(); ++i) {
+        std::string year = std::to_string(p.pages[i].year);
+        paper.yearPage(p.pages[i], i == 0 ? year : std::string(10 - year.size(), ' ') + year);
+    }
+    paper.totals(initial, static_cast<double>(p.depositTotal) / 100, static_cast<double>(p.amount) / 100);
+    return paper.bytes();
+}
+
+std::string afterSummary(const std::string& bytes) { return bytes.substr(bytes.find('\f') + 1); }
+
+// 10,000 with 200 a month at 6 % for 8 years from January 2000, printing and pausing: every
+// page on the screen and on paper.
+TEST(SavingsLongProjection, EightYearsShowAndPrintEveryPageToTheCent)
+{
+    ClerkProjection p{.amount = 1000000, .deposit = 20000, .rate = 6, .years = 8, .month = 1, .year = 2000};
+    p.run();
+    ASSERT_EQ(p.halves, 0);
+    ASSERT_EQ(p.pages.size(), 9u);
+    ProjectionRun r("10000\r" "200\r" "\r" "6\r" "8\r" "1\r" "2000", "YY", "        ");
+    ASSERT_EQ(r.s.status, ExitNormal);
+    ASSERT_EQ(r.pausePages.size(), 8u);
+    for (std::size_t i = 0; i < r.pausePages.size(); ++i) expectPage(r.pausePages[i], p.pages[i]);
+    // The 2007 page as worked by hand.
+    EXPECT_EQ(cellsAt(r.pausePages[7], 14, 1, 28), "May .........      34,889.53");
+    EXPECT_EQ(cellsAt(r.pausePages[7], 16, 1, 28), "June ........      35,263.98");
+    EXPECT_EQ(cellsAt(r.pausePages[7], 6, 40, 29), "July ........       35,640.30");
+    expectPage(r.closing, p.pages.back());
+    expectTotals(r.closing, 10000, static_cast<double>(p.depositTotal) / 100, static_cast<double>(p.amount) / 100);
+    EXPECT_TRUE(samePrintout(afterSummary(r.s.printer.bytes()), printedPages(p, 10000)));
+}
+
+// Forty years with a yearly deposit increase, printed: every page to the cent.
+TEST(SavingsLongProjection, FortyYearPrintoutMatchesEveryPageToTheCent)
+{
+    ClerkProjection p{.amount = 500000, .deposit = 20000, .increase = 30, .rate = 75, .scale = 10, .years = 40, .month = 1, .year = 1990};
+    p.run();
+    ASSERT_EQ(p.pages.size(), 41u);
+    ProjectionRun r("5000\r" "200\r" "3\r" "7.5\r" "40" "1\r" "1990", "YN");
+    ASSERT_EQ(r.s.status, ExitNormal);
+    // Raised deposits land on exact halves now and then; the projection rounds them up, as
+    // the clerk does.
+    EXPECT_GT(p.halves, 0);
+    EXPECT_TRUE(samePrintout(afterSummary(r.s.printer.bytes()), printedPages(p, 5000)));
+    expectTotals(r.closing, 5000, static_cast<double>(p.depositTotal) / 100, static_cast<double>(p.amount) / 100);
+}
+
 }  // namespace
 }  // namespace kestora::test
