@@ -209,16 +209,21 @@ TEST_F(PrinterProcesses, APrintedScheduleIsOneWriteForEveryByteAndNoSeek)
         GTEST_SKIP() << "strace cannot trace here (not installed, or tracing not permitted)";
     const std::string file = path("LPT1");
     const std::string trace = path("trace");
-    ASSERT_EQ(waitFor(spawn({"strace", "-qq", "-e", "trace=write,writev,pwrite64,pwritev,lseek", "-o", trace,
-                             PrintRun, file, "schedule"})),
+    // -y names each descriptor's file, so that only the calls on the printer file count: a
+    // sanitizer build makes write calls of its own to probe memory. Its leak checker cannot run
+    // under a tracer, so it is off here.
+    ASSERT_EQ(waitFor(spawn({"strace", "-qq", "-y", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                             "trace=write,writev,pwrite64,pwritev,lseek", "-o", trace, PrintRun, file, "schedule"})),
               0);
     const std::size_t printed = contents(file).size();
     ASSERT_GT(printed, 40000u);
+    const std::string onPrinter = "<" + (fs::canonical(fs::path(file).parent_path()) / "LPT1").string() + ">";
 
     std::istringstream lines(contents(trace));
     std::size_t oneByteWrites = 0;
     std::vector<std::string> others;
     for (std::string line; std::getline(lines, line);) {
+        if (line.find(onPrinter) == std::string::npos) continue;
         if (isOneByteWrite(line))
             ++oneByteWrites;
         else if (others.size() < 5)

@@ -246,6 +246,9 @@ TEST_F(PrinterDeviceTest, EveryByteIsOneWriteOfItsOwn)
     };
     if (writes() < 0)
         GTEST_SKIP() << "/proc/self/io does not count write calls here";
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer probes memory with write calls of its own";
+#endif
     const std::string file = path("LPT1");
     FilePrinterDevice device(file);
     device.open();
