@@ -32,6 +32,9 @@ bool instanceOpen = false;
 
 constexpr long long FrameMicros = 1000000 / 60;
 constexpr std::size_t MaxQueuedKeys = 4096;
+// The base colour pair: light grey on black (ANSI white is the PC's light grey).
+constexpr short BaseForeground = COLOR_WHITE;
+constexpr short BaseBackground = COLOR_BLACK;
 
 // The flush cadence is checked on every poll, so it reads the coarse clock (no system call,
 // a few milliseconds of resolution, plenty for 60 frames a second).
@@ -272,6 +275,7 @@ bool CursesTerminal::start(std::string& error, const Options& options)
             if (COLORS >= 16) colourMode_ = ColourMode::Sixteen;
             else if (COLORS >= 8) colourMode_ = ColourMode::Eight;
         }
+        if (colourMode_ != ColourMode::Monochrome) takeBasePair();
         curs_set(1);
         checkSize();
         buildResetBytes();
@@ -315,6 +319,47 @@ void CursesTerminal::buildResetBytes()
         appendCapability(bytes, tiparm(move, std::max(rows_, 1) - 1, 0));
     }
     terminal_signals::setResetBytes(bytes);
+}
+
+// Light grey on black, the colours of most of every screen, is made colour pair 0: every update
+// ends by going back to pair 0, which then costs nothing, where a pair of its own would be left
+// and set again around every change. ncurses goes to pair 0 with the terminal's "original pair"
+// string, which gives the terminal's own colours; while the program's screen is updated, that
+// string's bytes are overwritten (in ncurses' copy of the terminal description) with ones that
+// set light grey on black, so the colours stay as the screen has them. Outside the updates
+// (leaving, the size message) the terminal's own bytes are back. The new bytes must fit in the
+// old: on ANSI terminals both colours go into one SGR sequence, as long as the usual
+// "ESC [ 39 ; 49 m". A terminal where they do not fit keeps a pair of its own for the base.
+void CursesTerminal::takeBasePair()
+{
+    char* original = capability("op") == nullptr ? nullptr : tigetstr("op");
+    const char* foreground = capability("setaf");
+    const char* background = capability("setab");
+    if (original == nullptr || foreground == nullptr || background == nullptr) return;
+    std::string fore;
+    std::string back;
+    appendCapability(fore, tiparm(foreground, BaseForeground));
+    appendCapability(back, tiparm(background, BaseBackground));
+    const auto isSgr = [](const std::string& text) {
+        return text.size() > 3 && text.compare(0, 2, "\x1b[") == 0 && text.back() == 'm' &&
+               text.find_first_not_of("0123456789;", 2) == text.size() - 1;
+    };
+    if (!isSgr(fore) || !isSgr(back)) return;
+    const std::string both = fore.substr(0, fore.size() - 1) + ";" + back.substr(2);
+    const std::size_t length = std::strlen(original);
+    if (both.size() > length || length >= basePairBytes_.size()) return;
+    std::memcpy(originalPairBytes_.data(), original, length + 1);
+    std::memcpy(basePairBytes_.data(), both.c_str(), both.size() + 1);
+    originalPair_ = original;
+    assume_default_colors(BaseForeground, BaseBackground);
+    basePairIsDefault_ = true;
+}
+
+void CursesTerminal::useBasePair(bool on)
+{
+    if (!basePairIsDefault_) return;
+    const auto& bytes = on ? basePairBytes_ : originalPairBytes_;
+    std::memcpy(originalPair_, bytes.data(), std::strlen(bytes.data()) + 1);
 }
 
 void CursesTerminal::writeCapability(const char* name)
@@ -392,11 +437,12 @@ void CursesTerminal::serviceEvents()
 
 short CursesTerminal::pairOf(int foreground, int background)
 {
+    if (basePairIsDefault_ && foreground == BaseForeground && background == BaseBackground) return 0;
     short& pair = pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
     if (pair != 0) return pair;
     if (nextPair_ >= COLOR_PAIRS) {
         // Out of pairs: light grey on black rather than nothing.
-        return foreground == 7 && background == 0 ? 0 : pairOf(7, 0);
+        return foreground == BaseForeground && background == BaseBackground ? 0 : pairOf(BaseForeground, BaseBackground);
     }
     init_pair(nextPair_, static_cast<short>(foreground), static_cast<short>(background));
     pair = nextPair_++;
@@ -427,7 +473,7 @@ void CursesTerminal::drawCell(int row, int col, Cell cell)
 void CursesTerminal::repaintAll()
 {
     // Everything outside the 80x25 screen is black.
-    const chtype blank = ' ' | static_cast<chtype>(colourMode_ == ColourMode::Monochrome ? 0 : COLOR_PAIR(pairOf(7, 0)));
+    const chtype blank = ' ' | static_cast<chtype>(colourMode_ == ColourMode::Monochrome ? 0 : COLOR_PAIR(pairOf(BaseForeground, BaseBackground)));
     wattrset(stdscr, A_NORMAL);
     wbkgdset(stdscr, blank);
     werase(stdscr);
@@ -456,8 +502,10 @@ void CursesTerminal::show(const ScreenModel& screen)
 
     terminal_signals::Block block;  // a signal waits until the update is out whole
     const bool resuming = !cursesActive_;
+    useBasePair(true);
     wnoutrefresh(stdscr);
     doupdate();
+    useBasePair(false);
     if (resuming) {
         cursesActive_ = true;
         if (options_.applicationCursorKeys) writeCapability("smkx");

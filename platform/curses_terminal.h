@@ -69,6 +69,8 @@ private:
     [[noreturn]] void lose(const char* why);
     void takeBack();
     void buildResetBytes();
+    void takeBasePair();
+    void useBasePair(bool on);
 
     int fd_ = -1;
     int wakeRead_ = -1;
@@ -95,6 +97,12 @@ private:
     // than the 128 foreground/background combinations still get the ones a screen uses.
     std::array<std::array<short, 8>, 16> pairs_{};
     short nextPair_ = 1;
+    // Whether pair 0 is light grey on black (see takeBasePair): the terminal's string for its
+    // original colours, the bytes it holds in the updates and its own bytes.
+    bool basePairIsDefault_ = false;
+    char* originalPair_ = nullptr;
+    std::array<char, 32> basePairBytes_{};
+    std::array<char, 32> originalPairBytes_{};
 
     KeyDecoder decoder_;
     std::vector<KeyCode> decoded_;
