@@ -31,7 +31,6 @@ namespace {
 bool instanceOpen = false;
 
 constexpr long long FrameMicros = 1000000 / 60;
-constexpr std::size_t MaxQueuedKeys = 4096;
 // The base colour pair: light grey on black (ANSI white is the PC's light grey).
 constexpr short BaseForeground = COLOR_WHITE;
 constexpr short BaseBackground = COLOR_BLACK;
@@ -176,6 +175,7 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     }
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder_ = KeyDecoder(utf8_);
+    decoded_.reserve(MaxKeysPerRead);
 
     fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -275,7 +275,11 @@ bool CursesTerminal::start(std::string& error, const Options& options)
             if (COLORS >= 16) colourMode_ = ColourMode::Sixteen;
             else if (COLORS >= 8) colourMode_ = ColourMode::Eight;
         }
-        if (colourMode_ != ColourMode::Monochrome) takeBasePair();
+        // Light grey on black, the colours of most of every screen, is made colour pair 0:
+        // every update ends by going back to pair 0, which then costs nothing, where a pair of
+        // its own would be left and set again around every change. Pair 0 is then drawn with
+        // these colours set explicitly, never with the terminal's own.
+        if (colourMode_ != ColourMode::Monochrome) assume_default_colors(BaseForeground, BaseBackground);
         curs_set(1);
         checkSize();
         buildResetBytes();
@@ -319,47 +323,6 @@ void CursesTerminal::buildResetBytes()
         appendCapability(bytes, tiparm(move, std::max(rows_, 1) - 1, 0));
     }
     terminal_signals::setResetBytes(bytes);
-}
-
-// Light grey on black, the colours of most of every screen, is made colour pair 0: every update
-// ends by going back to pair 0, which then costs nothing, where a pair of its own would be left
-// and set again around every change. ncurses goes to pair 0 with the terminal's "original pair"
-// string, which gives the terminal's own colours; while the program's screen is updated, that
-// string's bytes are overwritten (in ncurses' copy of the terminal description) with ones that
-// set light grey on black, so the colours stay as the screen has them. Outside the updates
-// (leaving, the size message) the terminal's own bytes are back. The new bytes must fit in the
-// old: on ANSI terminals both colours go into one SGR sequence, as long as the usual
-// "ESC [ 39 ; 49 m". A terminal where they do not fit keeps a pair of its own for the base.
-void CursesTerminal::takeBasePair()
-{
-    char* original = capability("op") == nullptr ? nullptr : tigetstr("op");
-    const char* foreground = capability("setaf");
-    const char* background = capability("setab");
-    if (original == nullptr || foreground == nullptr || background == nullptr) return;
-    std::string fore;
-    std::string back;
-    appendCapability(fore, tiparm(foreground, BaseForeground));
-    appendCapability(back, tiparm(background, BaseBackground));
-    const auto isSgr = [](const std::string& text) {
-        return text.size() > 3 && text.compare(0, 2, "\x1b[") == 0 && text.back() == 'm' &&
-               text.find_first_not_of("0123456789;", 2) == text.size() - 1;
-    };
-    if (!isSgr(fore) || !isSgr(back)) return;
-    const std::string both = fore.substr(0, fore.size() - 1) + ";" + back.substr(2);
-    const std::size_t length = std::strlen(original);
-    if (both.size() > length || length >= basePairBytes_.size()) return;
-    std::memcpy(originalPairBytes_.data(), original, length + 1);
-    std::memcpy(basePairBytes_.data(), both.c_str(), both.size() + 1);
-    originalPair_ = original;
-    assume_default_colors(BaseForeground, BaseBackground);
-    basePairIsDefault_ = true;
-}
-
-void CursesTerminal::useBasePair(bool on)
-{
-    if (!basePairIsDefault_) return;
-    const auto& bytes = on ? basePairBytes_ : originalPairBytes_;
-    std::memcpy(originalPair_, bytes.data(), std::strlen(bytes.data()) + 1);
 }
 
 void CursesTerminal::writeCapability(const char* name)
@@ -437,7 +400,7 @@ void CursesTerminal::serviceEvents()
 
 short CursesTerminal::pairOf(int foreground, int background)
 {
-    if (basePairIsDefault_ && foreground == BaseForeground && background == BaseBackground) return 0;
+    if (colourMode_ != ColourMode::Monochrome && foreground == BaseForeground && background == BaseBackground) return 0;
     short& pair = pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
     if (pair != 0) return pair;
     if (nextPair_ >= COLOR_PAIRS) {
@@ -502,10 +465,8 @@ void CursesTerminal::show(const ScreenModel& screen)
 
     terminal_signals::Block block;  // a signal waits until the update is out whole
     const bool resuming = !cursesActive_;
-    useBasePair(true);
     wnoutrefresh(stdscr);
     doupdate();
-    useBasePair(false);
     if (resuming) {
         cursesActive_ = true;
         if (options_.applicationCursorKeys) writeCapability("smkx");
@@ -549,7 +510,7 @@ void CursesTerminal::lose(const char* why)
 
 void CursesTerminal::readInput()
 {
-    char bytes[256];
+    char bytes[ReadBytes];
     const ssize_t n = ::read(fd_, bytes, sizeof bytes);
     if (n == 0) lose("end of input");
     if (n < 0) {
@@ -558,8 +519,7 @@ void CursesTerminal::readInput()
     }
     lastByteUs_ = preciseMicros();
     decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), decoded_);
-    for (KeyCode key : decoded_)
-        if (keys_.size() < MaxQueuedKeys) keys_.push_back(key);
+    for (KeyCode key : decoded_) keys_.push(key);
     decoded_.clear();
 }
 
@@ -568,7 +528,7 @@ void CursesTerminal::expireIfDue()
     if (!decoder_.pending()) return;
     if (preciseMicros() - lastByteUs_ < escapeDelayMs_ * 1000) return;
     decoder_.expire(decoded_);
-    for (KeyCode key : decoded_) keys_.push_back(key);
+    for (KeyCode key : decoded_) keys_.push(key);
     decoded_.clear();
 }
 
@@ -595,9 +555,7 @@ std::optional<KeyCode> CursesTerminal::pollKey(const ScreenModel& screen)
         return std::nullopt;
     }
     if (keys_.empty()) return std::nullopt;
-    const KeyCode key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.pop();
 }
 
 KeyCode CursesTerminal::waitKey(const ScreenModel& screen)
@@ -607,9 +565,7 @@ KeyCode CursesTerminal::waitKey(const ScreenModel& screen)
         serviceEvents();
         if (tooSmall_) keys_.clear();
         if (!keys_.empty()) {
-            const KeyCode key = keys_.front();
-            keys_.pop_front();
-            return key;
+            return keys_.pop();
         }
         show(screen);
         int timeout = -1;

@@ -3,13 +3,13 @@
 // ncurses and reads its keys. Only one can be open in a process at a time.
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cell_style.h"
 #include "platform/key_decoder.h"
+#include "platform/key_ring.h"
 #include "runtime/file_identity.h"
 #include "runtime/terminal.h"
 
@@ -69,8 +69,6 @@ private:
     [[noreturn]] void lose(const char* why);
     void takeBack();
     void buildResetBytes();
-    void takeBasePair();
-    void useBasePair(bool on);
 
     int fd_ = -1;
     int wakeRead_ = -1;
@@ -97,16 +95,15 @@ private:
     // than the 128 foreground/background combinations still get the ones a screen uses.
     std::array<std::array<short, 8>, 16> pairs_{};
     short nextPair_ = 1;
-    // Whether pair 0 is light grey on black (see takeBasePair): the terminal's string for its
-    // original colours, the bytes it holds in the updates and its own bytes.
-    bool basePairIsDefault_ = false;
-    char* originalPair_ = nullptr;
-    std::array<char, 32> basePairBytes_{};
-    std::array<char, 32> originalPairBytes_{};
 
+    // Keys queued for the program: typed ahead up to the ring's size, then dropped.
+    static constexpr std::size_t MaxQueuedKeys = 4096;
+    // The most keys one read can give: each byte completes at most a held Esc and itself.
+    static constexpr std::size_t ReadBytes = 256;
+    static constexpr std::size_t MaxKeysPerRead = 2 * ReadBytes + 1;
     KeyDecoder decoder_;
-    std::vector<KeyCode> decoded_;
-    std::deque<KeyCode> keys_;
+    std::vector<KeyCode> decoded_;  // reserved once for a whole read, so it never grows
+    KeyRing<MaxQueuedKeys> keys_;
     long escapeDelayMs_ = 25;
     long long lastByteUs_ = 0;
     long long lastFlushUs_ = -1000000;
