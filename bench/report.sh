@@ -16,3 +16,7 @@ for b in rows:
     figures = ", ".join(f"{k} {v:.4g}" for k, v in b.items() if k not in skip and isinstance(v, (int, float)))
     print("| %s | %.4g %s | %s |" % (b["run_name"], b["real_time"], b["time_unit"], figures))
 '
+# The real terminal's figures (first paint, bytes, allocations, memory) against their peers, in a
+# pseudo-terminal; KESTORA_BEFORE=FOLDER adds an older build's figures from the same run.
+dir=$(dirname "$0")
+python3 "$dir/terminal/terminal_figures.py" --build "$build" ${KESTORA_BEFORE:+--before "$KESTORA_BEFORE"}

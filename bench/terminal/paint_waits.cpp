@@ -5,6 +5,9 @@
 //
 // Usage: kestora_paint_waits KEYS          paint the waits on /dev/tty (one key per screen)
 //        kestora_paint_waits --list KEYS   print the number of waits and their text to stdout
+//        kestora_paint_waits --cells KEYS  print every wait's cells to stdout: a line "wait N ROW COL"
+//                                          (the cursor), then 25 lines of 80 "CODEPOINT:ATTRIBUTE"
+//                                          pairs in hex, for an encoder of its own to paint
 // KEYS are the bytes typed at the terminal: "\r" is Enter, every other byte is its character's
 // key. bench/terminal/terminal_output.py drives it in a pseudo-terminal and counts the bytes.
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <string_view>
 
 #include "platform/curses_terminal.h"
+#include "runtime/codepage.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/session.h"
 
@@ -34,8 +38,9 @@ void script(test::VirtualTerminal& terminal, std::string_view keys)
 int main(int argc, char** argv)
 {
     const bool list = argc == 3 && std::strcmp(argv[1], "--list") == 0;
-    if (argc != 2 && !list) {
-        std::fprintf(stderr, "usage: %s [--list] KEYS\n", argv[0]);
+    const bool cells = argc == 3 && std::strcmp(argv[1], "--cells") == 0;
+    if (argc != 2 && !list && !cells) {
+        std::fprintf(stderr, "usage: %s [--list|--cells] KEYS\n", argv[0]);
         return 2;
     }
     auto session = std::make_unique<test::Session>();
@@ -51,6 +56,22 @@ int main(int argc, char** argv)
         std::printf("%zu waits\n", waits.size());
         for (std::size_t i = 0; i < waits.size(); ++i)
             std::printf("--- wait %zu\n%s", i + 1, test::screenText(waits[i], false).c_str());
+        return 0;
+    }
+
+    if (cells) {
+        for (std::size_t i = 0; i < waits.size(); ++i) {
+            const ScreenModel& screen = waits[i];
+            std::printf("wait %zu %d %d\n", i + 1, screen.cursorRow, screen.cursorCol);
+            for (int row = 0; row < ScreenRows; ++row) {
+                for (int col = 0; col < ScreenCols; ++col) {
+                    const Cell cell = screen.cells[static_cast<std::size_t>(row * ScreenCols + col)];
+                    std::printf("%s%x:%x", col == 0 ? "" : " ", static_cast<unsigned>(unicodeOf(cell.ch == 0 ? ' ' : cell.ch)),
+                                static_cast<unsigned>(cell.attr));
+                }
+                std::printf("\n");
+            }
+        }
         return 0;
     }
 

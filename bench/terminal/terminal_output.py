@@ -64,6 +64,8 @@ COMPUTATIONS = [("30-year schedule", loan("N")), ("30-year schedule, printed", l
 # followed by the key at the closing prompt, Enter at the menu and a key at the farewell.
 COMPUTE_KEY_FROM_END = 4
 TITLE_TEXT = b"Press any key to continue..."
+# read, poll, select, pselect6, ppoll (x86_64): where a program of another make waits for a key.
+BLOCKING_SYSCALLS = {0, 7, 23, 270, 271}
 
 
 def keys_of(script):
@@ -140,9 +142,10 @@ class PtyRun:
 
     def exited(self):
         if self.status is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
             if pid:
                 self.status = os.waitstatus_to_exitcode(status)
+                self.peak_rss_kb = usage.ru_maxrss
         return self.status is not None
 
     def proc(self, name):
@@ -157,6 +160,25 @@ class PtyRun:
             if line.startswith("rchar:"):
                 return int(line.split()[1])
         return -1
+
+    def until_blocked(self, deadline_s=10):
+        """For a program of another make: returns once it sleeps in a read, poll or select with
+        its output drained, and gives the time of the last byte before."""
+        end = time.monotonic() + deadline_s
+        while time.monotonic() < end:
+            if self.pump(0.0005):
+                continue
+            if self.exited():
+                raise RuntimeError(f"the program ended (status {self.status}) before it waited")
+            stat = self.proc("stat")
+            state = stat.rsplit(")", 1)[-1].split()[:1]
+            fields = self.proc("syscall").split()
+            if state != ["S"] or not fields or not fields[0].isdigit() or int(fields[0]) not in BLOCKING_SYSCALLS:
+                continue
+            if self.pump(0):
+                continue
+            return self.chunks[-1][0] if self.chunks else self.exec_ns
+        raise RuntimeError("the program did not wait within %g s" % deadline_s)
 
     def until_key_wait(self, after_reads, deadline_s):
         """Returns once the program waits for a key with all its output received."""
