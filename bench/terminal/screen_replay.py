@@ -2,7 +2,7 @@
 
 pyte 0.8 leaves out some of what the terminals KESTORA runs on do, and ncurses uses all of it
 for xterm-256color; the screen class here adds it:
-  - erasing and scrolling fill with the current background (the terminfo flag bce), where pyte
+  - erasing, inserting and deleting characters and scrolling fill with the current background (the terminfo flag bce), where pyte
     erases only the cells it has stored and scrolls in cells of the default colours;
   - REP (CSI n b, repeat the last character) and SU (CSI n S, scroll up n lines);
   - the bright foregrounds (SGR 90 to 97) are colours, not bold.
@@ -95,6 +95,21 @@ class BceScreen(pyte.Screen):
         if top <= y <= bottom:
             for row in range(max(bottom - count + 1, y), bottom + 1):
                 self.fill_line(row)
+
+    def insert_characters(self, count=None):
+        count = count or 1
+        x = self.cursor.x
+        super().insert_characters(count)
+        line, blank = self.buffer[self.cursor.y], self.blank()
+        for col in range(x, min(x + count, self.columns)):
+            line[col] = blank
+
+    def delete_characters(self, count=None):
+        count = count or 1
+        super().delete_characters(count)
+        line, blank = self.buffer[self.cursor.y], self.blank()
+        for col in range(max(self.columns - count, self.cursor.x), self.columns):
+            line[col] = blank
 
     def repeat_last(self, count=None, *args, **kwargs):
         if self.last_char is not None:
