@@ -1,9 +1,14 @@
 // The error report with which every runtime error ends the program: the error number, its
 // message from ERROR.TXT, the detail, and, when ERROR.TXT is present, a status report of the
 // call chain and the variables.
+#include <cerrno>
 #include <cstdio>
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/runtime.h"
 #include "runtime/templates.h"
@@ -16,34 +21,41 @@ constexpr std::string_view MessageFile = "ERROR.TXT";
 constexpr std::size_t MessageRecord = 80;
 constexpr std::string_view MessageMissing = "@@@@ File : ERROR.TXT or message not found";
 
-// The message file in the current directory, found whatever the letter case of its name.
-bool findMessageFile(char (&name)[256])
+// The message file in the current directory, found whatever the letter case of its name and
+// opened for reading, or -1. Only a regular file counts: the open never waits (a FIFO without a
+// writer would hold the report before anything is shown) and never takes a terminal, and
+// anything else of that name is no message file.
+int openMessageFile()
 {
     DIR* dir = opendir(".");
-    if (dir == nullptr) return false;
-    bool found = false;
+    if (dir == nullptr) return -1;
+    int fd = -1;
     while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, MessageFile.data()) == 0) {
-            std::snprintf(name, sizeof name, "%s", entry->d_name);
-            found = true;
-            break;
-        }
+        if (strcasecmp(entry->d_name, MessageFile.data()) != 0) continue;
+        fd = ::openat(dirfd(dir), entry->d_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) break;
+        ::close(fd);
+        fd = -1;
     }
     closedir(dir);
-    return found;
+    return fd;
 }
 
 // Record number k - 1 of the message file, without its trailing blanks.
-bool readMessage(const char* fileName, int number, FixedText<MessageRecord>& out)
+bool readMessage(int fd, int number, FixedText<MessageRecord>& out)
 {
     if (number < 1) return false;
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return false;
     char record[MessageRecord];
-    bool ok = std::fseek(file, static_cast<long>((number - 1) * MessageRecord), SEEK_SET) == 0 &&
-              std::fread(record, 1, MessageRecord, file) == MessageRecord;
-    std::fclose(file);
-    if (!ok) return false;
+    const off_t at = static_cast<off_t>(number - 1) * static_cast<off_t>(MessageRecord);
+    std::size_t got = 0;
+    while (got < MessageRecord) {
+        const ssize_t n = ::pread(fd, record + got, MessageRecord - got, at + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
     std::size_t length = MessageRecord;
     while (length > 0 && (record[length - 1] == ' ' || record[length - 1] == '\0' || record[length - 1] == '\r' ||
                           record[length - 1] == '\n'))
@@ -93,10 +105,12 @@ void Runtime::showErrorReport(const RuntimeError& error)
     std::snprintf(buffer, sizeof buffer, "ERROR %03d", error.number());
     text(buffer);
     newLine();
-    char fileName[256] = {};
-    bool haveFile = findMessageFile(fileName);
+    const int messageFile = openMessageFile();
+    const bool haveFile = messageFile >= 0;
     FixedText<MessageRecord> message;
-    text(haveFile && readMessage(fileName, error.number(), message) ? message.view() : MessageMissing);
+    const bool haveMessage = haveFile && readMessage(messageFile, error.number(), message);
+    if (haveFile) ::close(messageFile);
+    text(haveMessage ? message.view() : MessageMissing);
     newLine();
     if (!error.detail().empty()) {
         text("---> ");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/runtime.h"
@@ -201,6 +202,44 @@ TEST_F(ModulesTest, UnknownModuleShowsTheErrorReportWithoutMessageFile)
     EXPECT_EQ(terminal.beeps(), 1);
     ASSERT_TRUE(terminal.finished());
     EXPECT_EQ(rowsFrom(terminal.finalScreen(), 0, 24), std::vector<std::string>(25, "")) << "the screen is reset";
+}
+
+// A message file that is not a regular file counts as none: the report neither waits on it
+// nor shows the status report that a message file brings.
+struct OddMessageFile {
+    const char* what;
+    int (*make)(const char* name);
+};
+
+const OddMessageFile OddMessageFiles[] = {
+    {"FIFO without a writer", [](const char* name) { return mkfifo(name, 0600); }},
+    {"directory", [](const char* name) { return mkdir(name, 0700); }},
+};
+
+TEST_F(ModulesTest, MessageFileThatIsNoRegularFileCountsAsNone)
+{
+    for (const OddMessageFile& odd : OddMessageFiles) {
+        SCOPED_TRACE(odd.what);
+        InTempDir here;
+        ASSERT_EQ(odd.make("ERROR.TXT"), 0);
+        VirtualTerminal oddTerminal;
+        MemoryPrinterDevice oddPrinter;
+        Runtime oddRuntime{oddTerminal, oddPrinter};
+        oddTerminal.type("x");
+        int status = runAsMain(oddRuntime, [](Runtime& r) { r.callModule("nosuch"); });
+        EXPECT_EQ(status, ExitAfterError);
+        std::vector<std::string> expected = {
+            "ERROR 005",
+            "@@@@ File : ERROR.TXT or message not found",
+            "---> NOSUCH",
+            "",
+            "          ++++++<<   ABORTING  KST !!   >>++++++",
+            "",
+            "                    ...Type any key",
+        };
+        EXPECT_EQ(rowsFrom(oddTerminal.lastWait(), 1, 7), expected);
+        EXPECT_EQ(oddTerminal.waits().size(), 1u) << "no status report";
+    }
 }
 
 void Failing(Runtime& rt)
