@@ -343,7 +343,7 @@ void CursesTerminal::writeCapability(const char* name)
 void CursesTerminal::restore()
 {
     if (!cursesActive_) return;
-    terminal_signals::Block block;
+    terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     endwin();
     cursesActive_ = false;
     terminal_signals::setActive(false);
@@ -354,7 +354,7 @@ void CursesTerminal::takeBack()
     // A handler gave the terminal back when the program was stopped. Let ncurses know, so
     // that its next update enters the program's modes and screen again and repaints it all.
     if (cursesActive_) {
-        terminal_signals::Block block;
+        terminal_signals::Block block(terminal_signals::Held::AllButEnding);
         endwin();
         cursesActive_ = false;
     }
@@ -463,15 +463,18 @@ void CursesTerminal::show(const ScreenModel& screen)
     shownValid_ = true;
     wmove(stdscr, std::clamp(screen.cursorRow, 0, ScreenRows - 1), std::clamp(screen.cursorCol, 0, ScreenCols - 1));
 
-    terminal_signals::Block block;  // a signal waits until the update is out whole
+    // A stop or a resize waits until the update is out whole; an ending signal does not (the
+    // terminal may never take it). The update may enter the program's modes again after a
+    // stop, so a handler restores from before it starts.
+    terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     const bool resuming = !cursesActive_;
+    terminal_signals::setActive(true);
     wnoutrefresh(stdscr);
     doupdate();
     if (resuming) {
         cursesActive_ = true;
         if (options_.applicationCursorKeys) writeCapability("smkx");
     }
-    terminal_signals::setActive(true);
     lastFlushUs_ = coarseMicros();
 }
 
@@ -491,12 +494,12 @@ void CursesTerminal::showSizeMessage()
     wmove(stdscr, std::min(row, rows_ - 1), 0);
     clearok(curscr, TRUE);
 
-    terminal_signals::Block block;
+    terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     const bool resuming = !cursesActive_;
+    terminal_signals::setActive(true);
     wnoutrefresh(stdscr);
     doupdate();
     if (resuming) cursesActive_ = true;
-    terminal_signals::setActive(true);
     shownValid_ = false;
     sizeMessageShown_ = true;
 }
@@ -592,7 +595,7 @@ KeyCode CursesTerminal::waitKey(const ScreenModel& screen)
 void CursesTerminal::beep()
 {
     if (!cursesActive_) return;
-    terminal_signals::Block block;
+    terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     ::beep();
 }
 

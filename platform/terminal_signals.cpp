@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kestora::terminal_signals {
@@ -51,13 +52,20 @@ void writeAll(int fd, const char* data, std::size_t length)
     }
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
+// Async-signal-safe: fcntl(), write() and tcsetattr() only. A terminal that does not read
+// (a stalled link, a stopped terminal program) must not hold the handler: the reset bytes go
+// out only as far as the terminal takes them without waiting, and the modes are set at once
+// rather than after the output has drained. The descriptor is the program's own open of the
+// terminal, so its blocking mode is put back for a program that goes on after a stop.
 void restoreNow()
 {
     if (!state.active) return;
     state.active = 0;
+    const int flags = ::fcntl(state.tty, F_GETFL);
+    if (flags >= 0) ::fcntl(state.tty, F_SETFL, flags | O_NONBLOCK);
     writeAll(state.tty, state.reset, state.resetLength);
     ::tcsetattr(state.tty, TCSANOW, &state.shell);
+    if (flags >= 0) ::fcntl(state.tty, F_SETFL, flags);
 }
 
 void wakeUp()
@@ -134,11 +142,12 @@ void onContinue(int)
     errno = savedErrno;
 }
 
-sigset_t handledSet(bool withCrashes)
+sigset_t handledSet(bool withCrashes, bool withTerminating = true)
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : Terminating) sigaddset(&set, s);
+    if (withTerminating)
+        for (int s : Terminating) sigaddset(&set, s);
     if (withCrashes)
         for (int s : Crashing) sigaddset(&set, s);
     sigaddset(&set, SIGTSTP);
@@ -255,9 +264,9 @@ Events takeEvents()
     return events;
 }
 
-Block::Block()
+Block::Block(Held held)
 {
-    sigset_t set = handledSet(false);
+    sigset_t set = handledSet(false, held == Held::All);
     sigprocmask(SIG_BLOCK, &set, &previous_);
 }
 

@@ -36,11 +36,17 @@ bool eventsPending();
 // Takes the flags the handlers raised since the last call.
 Events takeEvents();
 
+// Which signals a Block holds back. Output to the terminal can wait forever on a terminal
+// that does not read, so around it only a stop, a resize and a continue are held (they would
+// cut an update short and then repaint); a signal that ends the program is acted on at once,
+// however far the update got: its reset bytes begin by cancelling any sequence cut short.
+enum class Held { All, AllButEnding };
+
 // Keeps the handled signals blocked while the backend changes the terminal's modes, so that
 // a handler never restores halfway through.
 class Block {
 public:
-    Block();
+    explicit Block(Held held = Held::All);
     ~Block();
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
