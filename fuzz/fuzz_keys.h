@@ -2,8 +2,9 @@
 // How the program fuzz target reads its input as keystrokes. A byte other than 0 is the key of
 // that character code. The byte 0 is an escape: the byte after it picks an extended key from
 // the table below (its value modulo the table's size) when it is below 0x80, and from 0x80 on
-// marks the key that follows as typed ahead, so that the keyboard poll sees it while the
-// program is busy. An escape at the very end of the input is dropped.
+// marks the keys that follow as typed ahead, so that the keyboard poll sees them while the
+// program is busy: 0x80 the next key, 0x81 the next two, up to 0xFF the next 128, enough to
+// run past the keyboard buffer. An escape at the very end of the input is dropped.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,22 +40,22 @@ inline std::vector<ScriptedKey> decodeKeys(const std::uint8_t* data, std::size_t
 {
     std::vector<ScriptedKey> keys;
     keys.reserve(size < limit ? size : limit);
-    bool ahead = false;
+    std::size_t ahead = 0;  // keys still to come typed ahead
     for (std::size_t i = 0; i < size && keys.size() < limit; ++i) {
         std::uint8_t b = data[i];
         if (b != EscapeByte) {
-            keys.push_back({charKey(b), ahead});
-            ahead = false;
+            keys.push_back({charKey(b), ahead > 0});
+            if (ahead > 0) --ahead;
             continue;
         }
         if (++i == size) break;
         std::uint8_t e = data[i];
         if (e >= TypeAheadFrom) {
-            ahead = true;
+            ahead = std::size_t{e} - TypeAheadFrom + 1;
             continue;
         }
-        keys.push_back({ExtendedKeys[e % ExtendedKeys.size()], ahead});
-        ahead = false;
+        keys.push_back({ExtendedKeys[e % ExtendedKeys.size()], ahead > 0});
+        if (ahead > 0) --ahead;
     }
     return keys;
 }
