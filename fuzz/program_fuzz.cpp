@@ -97,7 +97,10 @@ bool screenShows(const ScreenModel& screen, std::string_view text)
 }
 
 // A terminal that types the script and refuses to go on past the poll bound. It notes whether
-// a screen it was shown at a key wait, or at the end, held each of the texts it looks for.
+// the screen held each of the texts it looks for at a key wait, at the end, or when the bell
+// rang: keys typed ahead can answer every wait of the error report, but its bell rings over
+// it. The console shows one screen model for the whole run, so the one last passed in is the
+// one the bell rings over.
 class FuzzTerminal : public Terminal {
 public:
     FuzzTerminal(std::vector<ScriptedKey> script, long pollLimit) : script_(std::move(script)), pollLimit_(pollLimit) {}
@@ -112,6 +115,7 @@ public:
     std::optional<KeyCode> pollKey(const ScreenModel& screen) override
     {
         checkScreen(screen);
+        shown_ = &screen;
         if (lost()) throw TerminalLost("polled after the terminal was lost");
         if (++polls_ > pollLimit_) {
             bounded_ = true;
@@ -124,6 +128,7 @@ public:
     KeyCode waitKey(const ScreenModel& screen) override
     {
         checkScreen(screen);
+        shown_ = &screen;
         look(screen);
         if (lost()) throw TerminalLost("waited after the terminal was lost");
         if (next_ >= script_.size()) {
@@ -133,7 +138,10 @@ public:
         return script_[next_++].key;
     }
 
-    void beep() override {}
+    void beep() override
+    {
+        if (shown_ != nullptr) look(*shown_);
+    }
 
     void finish(const ScreenModel& screen) override
     {
@@ -149,11 +157,13 @@ public:
 private:
     void look(const ScreenModel& screen)
     {
+        if (lookFor_[0].empty()) return;
         for (int i = 0; i < 2; ++i)
             if (!seen_[i] && screenShows(screen, lookFor_[i])) seen_[i] = true;
     }
 
     std::vector<ScriptedKey> script_;
+    const ScreenModel* shown_ = nullptr;
     std::string_view lookFor_[2];
     bool seen_[2] = {false, false};
     std::size_t next_ = 0;
