@@ -7,9 +7,13 @@
 // rest (up to 300 bytes, past the longest template a value can hold) is the template and one of
 // the application's templates is the character value.
 //
-// Checked: the plain form is exactly min(width, 40) characters of a number's alphabet; a
+// Checked: the plain form is exactly min(width, 40) characters of a number's alphabet, and
+// the very text a second, exact computation of it gives (exact_plain.h); read back, it is x
+// rounded to the decimals it shows, within half a step, the nudge and the digits it keeps; a
 // templated number and a field's first text always have the template's length (a template is
-// cut to 255 characters); a templated character value is as long as the shorter of value and
+// cut to 255 characters), and through one of the application's numeric templates a templated
+// number shows the second plain form of the exact computation (the first one read back, with
+// the template's digits); a templated character value is as long as the shorter of value and
 // template; every text comes out the same when built twice.
 #include <algorithm>
 #include <array>
@@ -19,8 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <string>
 #include <string_view>
 
+#include "fuzz/exact_plain.h"
 #include "runtime/templates.h"
 #include "runtime/value.h"
 
@@ -43,6 +50,58 @@ constexpr std::size_t LongestTemplateTried = 300;
                  static_cast<int>(tmpl.size()), tmpl.data(), static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
     std::abort();
+}
+
+// The width and decimals an application template gives, counted here from its nines.
+struct Shape {
+    int width = 0;
+    int decimals = 0;
+    bool numeric = false;
+};
+
+Shape shapeOf(std::string_view tmpl)
+{
+    Shape shape;
+    const std::size_t point = tmpl.find('.');
+    for (std::size_t i = 0; i < tmpl.size(); ++i) {
+        if (tmpl[i] != '9') continue;
+        ++shape.width;
+        if (point != std::string_view::npos && i > point) ++shape.decimals;
+        shape.numeric = true;
+    }
+    if (shape.decimals > 0) ++shape.width;
+    return shape;
+}
+
+std::string without(std::string_view text, std::string_view drop)
+{
+    std::string out;
+    for (char c : text)
+        if (drop.find(c) == std::string_view::npos) out += c;
+    return out;
+}
+
+// What a templated number through an application template shows, from the second plain form:
+// the digits, sign and point of it with the template's commas and blanks around them (and
+// asterisks, commas included, when a template without decimals gets them); a form that does
+// not fit the template (fewer decimals, exponent form, asterisks for decimals) right-aligned
+// and cut to the template's length.
+void checkTemplated(std::string_view shown, const std::string& second, std::string_view tmpl, const Shape& shape, double x,
+                    int width, int decimals)
+{
+    const std::string trimmed = without(second, " ");
+    const std::size_t d = static_cast<std::size_t>(shape.decimals);
+    const bool fits = second.find('E') == std::string::npos &&
+                      (d > 0 ? second.size() > d && second[second.size() - 1 - d] == '.' : second.find('.') == std::string::npos);
+    if (fits) {
+        const bool asterisks = !trimmed.empty() && trimmed.find_first_not_of('*') == std::string::npos;
+        if (asterisks ? shown.find_first_not_of('*') != std::string_view::npos : without(shown, ", ") != trimmed)
+            fail("templated number not the exact second plain form", x, width, decimals, tmpl, shown);
+        return;
+    }
+    std::string expected = second.size() > tmpl.size() ? second.substr(second.size() - tmpl.size()) : second;
+    expected.insert(0, tmpl.size() - expected.size(), ' ');
+    if (shown != expected) fail("templated number not the exact second plain form cut to the template", x, width, decimals, tmpl, shown);
 }
 
 bool isPlainChar(char c) { return (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '.' || c == '*' || c == 'E' || c == '+'; }
@@ -87,6 +146,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::all_of(p.view().begin(), p.view().end(), isPlainChar))
         fail("plain form with a character no number shows", x, width, decimals, {}, p.view());
     if (plain(x, width, decimals).view() != p.view()) fail("plain form differs when built again", x, width, decimals, {}, p.view());
+    const std::string exactForm = exact::plain(x, width, decimals);
+    if (p.view() != exactForm) fail("plain form differs from the exact computation", x, width, decimals, exactForm, p.view());
+
+    // Read back, the plain form is x rounded to the decimals it shows: within half a step,
+    // plus the nudge, plus what the digits past the 20th significant one and the binary64
+    // reading-back can move. A text cut to fewer decimals than asked for (the width is short)
+    // is rounded again from the rounded one, so that a "5" cut off still rounds up: each
+    // earlier rounding adds at most half of its own, ten times smaller, step.
+    const double back = textToNumber(p.view());
+    const std::string_view shownText = p.view();
+    if (std::isfinite(x) && shownText.find_first_of("*E") == std::string_view::npos && !shownText.empty() &&
+        shownText.find_first_not_of(' ') != std::string_view::npos) {
+        const std::size_t point = shownText.find('.');
+        const int shownDecimals = point == std::string_view::npos ? 0 : static_cast<int>(shownText.size() - point - 1);
+        const long double step = std::pow(10.0L, -shownDecimals);
+        const long double magnitude = std::fabs(static_cast<long double>(x));
+        const bool cut = shownDecimals < std::clamp(decimals, 0, 16);
+        const long double allowed = step / 2 + (cut ? step / 9 : 0.0L) + 2 * static_cast<long double>(exact::Nudge[std::clamp(decimals, 0, 16)]) +
+                                    magnitude * 1e-19L + std::fabs(static_cast<long double>(back)) * 0x1p-52L;
+        if (std::fabs(static_cast<long double>(back) - static_cast<long double>(x)) > allowed)
+            fail("plain form read back is not x rounded", x, width, decimals, {}, p.view());
+    }
 
     FormattedText t = templatedNumber(x, width, decimals, tmpl);
     if (t.size() != templateLength) fail("templated number not the template's length", x, width, decimals, tmpl, t.view());
@@ -100,9 +181,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c.size() != std::min({value.size(), tmpl.size(), MaxTemplateLength}))
         fail("templated text not the shorter length", x, width, decimals, tmpl, c.view());
 
-    // The plain form read back, as a templated number reads it, and the template's arithmetic.
-    double back = textToNumber(p.view());
-    static_cast<void>(back);
+    if (selector < 0x80) {
+        const Shape shape = shapeOf(tmpl);
+        if (shape.numeric) {
+            const std::string second = exact::plain(textToNumber(exactForm), shape.width, shape.decimals);
+            checkTemplated(t.view(), second, tmpl, shape, x, width, decimals);
+        }
+    }
+
+    // The template's arithmetic.
     TemplateDigits digits = templateDigits(tmpl);
     if (digits.width < 0 || digits.width > static_cast<int>(templateLength) || digits.decimals < 0 ||
         digits.decimals > digits.width)
