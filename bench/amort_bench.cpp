@@ -11,47 +11,15 @@
 
 #include <unistd.h>
 
-#include "app/modules.h"
-#include "runtime/printer_device.h"
-#include "runtime/runtime.h"
-#include "tests/support/virtual_terminal.h"
+#include "bench/scripted_runs.h"
 
 namespace {
 
-using kestora::KeyCode;
-using kestora::test::VirtualTerminal;
+using kestora::bench::CountingPrinterDevice;
 
-// 100,000 at 9.5 % with 420.30 twice a month from January 1990: the last of its 720 payments
-// falls on the second December payment of 2019.
-constexpr int Payments = 720;
+constexpr int Payments = kestora::bench::SchedulePayments;
 // Every payment prints a line of 78 characters at least.
 constexpr std::uint64_t MinimumPrintedBytes = Payments * 78;
-
-void script(VirtualTerminal& t)
-{
-    t.keepWaits(1);
-    t.keys({KeyCode::Space, KeyCode::Space}).type("3");
-    t.type("100000").key(KeyCode::Enter);
-    t.type("9.5").key(KeyCode::Enter);
-    t.type("420.30");
-    t.key(KeyCode::Enter);
-    t.type("1").key(KeyCode::Enter);
-    t.type("1990");
-    t.type("BYN");
-    t.keys({KeyCode::Space, KeyCode::Enter, KeyCode::Space});
-}
-
-// A printer that takes every byte and keeps only their count.
-class CountingPrinterDevice : public kestora::PrinterDevice {
-public:
-    void open() override {}
-    void writeByte(std::uint8_t) override { ++bytes_; }
-    void close() override {}
-    std::uint64_t bytes() const { return bytes_; }
-
-private:
-    std::uint64_t bytes_ = 0;
-};
 
 std::string temporaryPrinterPath()
 {
@@ -64,10 +32,7 @@ std::string temporaryPrinterPath()
 // One whole run; its exit status.
 int runOnce(kestora::PrinterDevice& printer)
 {
-    VirtualTerminal terminal;
-    script(terminal);
-    kestora::Runtime runtime(terminal, printer);
-    return runtime.run(kestora::kestoraProgram());
+    return kestora::bench::runScripted(kestora::bench::scheduleScript, printer);
 }
 
 double secondsOf(kestora::PrinterDevice& printer, int& status)

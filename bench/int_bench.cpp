@@ -10,10 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/modules.h"
-#include "runtime/printer_device.h"
-#include "runtime/runtime.h"
-#include "tests/support/virtual_terminal.h"
+#include "bench/scripted_runs.h"
 
 namespace {
 
@@ -28,16 +25,8 @@ void BM_SavingsProjection99YearsPrinted(benchmark::State& state)
     ::close(fd);
     std::uintmax_t printed = 0;
     for (auto _ : state) {
-        kestora::test::VirtualTerminal terminal;
-        terminal.keepWaits(1);
-        terminal.keys({kestora::KeyCode::Space, kestora::KeyCode::Space})
-            .type("1")
-            .type("5000\r" "200\r" "3\r" "7.5\r" "99" "1\r" "1990")
-            .type("YN")
-            .type(" \r ");
         kestora::FilePrinterDevice printer(path);
-        kestora::Runtime runtime(terminal, printer);
-        int status = runtime.run(kestora::kestoraProgram());
+        int status = kestora::bench::runScripted(kestora::bench::projectionScript, printer);
         if (status != kestora::ExitNormal) {
             state.SkipWithError("the projection did not end normally");
             break;
@@ -51,5 +40,24 @@ void BM_SavingsProjection99YearsPrinted(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_SavingsProjection99YearsPrinted)->Unit(benchmark::kMillisecond);
+
+// The same projection with the printer reduced to counting bytes: the engine's own cost per
+// month, screen and printer positioning included.
+void BM_SavingsProjectionWithoutPrinterWrites(benchmark::State& state)
+{
+    for (auto _ : state) {
+        kestora::bench::CountingPrinterDevice counting;
+        if (kestora::bench::runScripted(kestora::bench::projectionScript, counting) != kestora::ExitNormal ||
+            counting.bytes() == 0) {
+            state.SkipWithError("the projection did not print its pages");
+            break;
+        }
+        benchmark::DoNotOptimize(counting.bytes());
+    }
+    state.counters["time_per_month"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kestora::bench::ProjectionMonths,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SavingsProjectionWithoutPrinterWrites)->Unit(benchmark::kMillisecond);
 
 }  // namespace

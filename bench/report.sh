@@ -15,6 +15,16 @@ print("|---|---|---|")
 for b in rows:
     figures = ", ".join(f"{k} {v:.4g}" for k, v in b.items() if k not in skip and isinstance(v, (int, float)))
     print("| %s | %.4g %s | %s |" % (b["run_name"], b["real_time"], b["time_unit"], figures))
+# The core against its peer, measured side by side in one benchmark.
+peer = next((b for b in rows if b["run_name"].startswith("BM_CoreAgainstPythonPeer")), None)
+if peer:
+    print()
+    print("| measure | KESTORA | peer | ratio |")
+    print("|---|---|---|---|")
+    for measure, unit in (("time per payment, 720-payment schedule, no printer writes", "payment"),
+                          ("time per month, 99-year projection, no printer writes", "month")):
+        print("| %s | %.3g us | Python loop %.3g us | %.3g |" % (measure, peer["kestora_us_per_" + unit],
+              peer["python_us_per_" + unit], peer[unit + "_ratio"]))
 '
 # The real terminal's figures (first paint, bytes, allocations, memory) against their peers, in a
 # pseudo-terminal; KESTORA_BEFORE=FOLDER adds an older build's figures from the same run.
