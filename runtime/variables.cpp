@@ -104,6 +104,30 @@ int VariableStore::find(const Name& name) const
     return -1;
 }
 
+int VariableStore::lookup(std::string_view name) const
+{
+    if (name.size() > CachedNameLength) return find(normalise(name));
+    // Literals lie at least a word apart: the address's low bits carry no information.
+    auto address = reinterpret_cast<std::uintptr_t>(name.data());
+    CachedName& entry = cache_[static_cast<std::size_t>((address >> 3) % CachedNames)];
+    // The text is compared as well as its address: a name held in a buffer that is reused
+    // (an input field's) can stand at the same address with other characters.
+    if (entry.data == name.data() && entry.length == name.size() && entry.handle.generation == generation_ &&
+        std::memcmp(entry.chars, name.data(), name.size()) == 0) {
+        return entry.handle.slot;
+    }
+    int s = find(normalise(name));
+    if (s >= 0) {
+        entry.data = name.data();
+        entry.length = static_cast<std::uint8_t>(name.size());
+        if (!name.empty()) std::memcpy(entry.chars, name.data(), name.size());
+        entry.handle = {s, generation_};
+    }
+    return s;
+}
+
+void VariableStore::bumpGeneration() { ++generation_; }
+
 std::uint16_t VariableStore::allocate(std::size_t size)
 {
     if (top_ + size > RegionSize) compact();
@@ -125,13 +149,13 @@ void VariableStore::compact()
     }
     active_ = other;
     top_ = top;
+    bumpGeneration();
 }
 
 bool VariableStore::store(std::string_view name, const Value& value, int level)
 {
-    Name key = normalise(name);
     std::size_t size = encodedSize(value);
-    int s = find(key);
+    int s = lookup(name);
     if (s >= 0) {
         Slot& slot = slots_[static_cast<std::size_t>(s)];
         // A value of the same size (every number) is rewritten where it stands.
@@ -144,6 +168,7 @@ bool VariableStore::store(std::string_view name, const Value& value, int level)
     }
     auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& candidate) { return !candidate.live; });
     if (free == slots_.end()) throw RuntimeError(error::NoFreeVariable);
+    Name key = normalise(name);
     std::uint16_t offset = allocate(size);
     Slot& slot = *free;
     std::memcpy(slot.name, key.chars, key.length);
@@ -158,13 +183,14 @@ bool VariableStore::store(std::string_view name, const Value& value, int level)
     while (*link >= 0) link = &slots_[static_cast<std::size_t>(*link)].next;
     *link = index;
     ++live_;
+    bumpGeneration();
     encode(value, region(active_) + slot.offset);
     return true;
 }
 
 Value VariableStore::fetch(std::string_view name) const
 {
-    int s = find(normalise(name));
+    int s = lookup(name);
     if (s < 0) return Value{};
     return decode(slots_[static_cast<std::size_t>(s)]);
 }
@@ -183,6 +209,7 @@ void VariableStore::unlink(int s)
     slot.live = false;
     slot.next = -1;
     --live_;
+    bumpGeneration();
 }
 
 void VariableStore::releaseLevel(int level)
@@ -199,6 +226,7 @@ void VariableStore::releaseAll()
     active_ = 0;
     top_ = 0;
     live_ = 0;
+    bumpGeneration();
 }
 
 }  // namespace kestora

@@ -3,6 +3,11 @@
 // to every module by name; a variable lives until the module at its owner level returns.
 // Values live in one of two fixed regions; when the active one is full, the live values are
 // copied compactly into the other, which becomes the active one.
+//
+// A statement names its variable with a literal, so a name is resolved once to a handle (the
+// variable's slot) and kept beside the literal's address; later accesses through the same
+// name go straight to the slot. Creating, releasing and compacting bump the store's
+// generation, and a handle of an older generation is resolved again by name.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +33,18 @@ public:
     bool store(std::string_view name, const Value& value, int level);
     // The variable's value, or the undefined value when there is no such variable.
     Value fetch(std::string_view name) const;
-    bool exists(std::string_view name) const { return find(normalise(name)) >= 0; }
+    bool exists(std::string_view name) const { return lookup(name) >= 0; }
+
+    // A variable resolved by name: its slot, valid while the store's generation is the one
+    // it was resolved in.
+    struct Handle {
+        int slot = -1;
+        std::uint32_t generation = 0;
+    };
+    // The handle of the named variable; slot -1 when there is no such variable.
+    Handle resolve(std::string_view name) const { return {find(normalise(name)), generation_}; }
+    bool current(Handle handle) const { return handle.slot >= 0 && handle.generation == generation_; }
+    std::uint32_t generation() const { return generation_; }
 
     void releaseLevel(int level);
     void releaseAll();
@@ -65,6 +81,22 @@ private:
         int next = -1;  // the next name of the same hash bucket
     };
     static constexpr int Buckets = 64;
+    // The resolved names kept beside their text's address: direct-mapped, so two names that
+    // meet on one entry only cost each other a lookup. Names given longer than an entry
+    // holds are looked up every time.
+    static constexpr int CachedNames = 256;
+    static constexpr std::size_t CachedNameLength = 16;
+    struct CachedName {
+        const char* data = nullptr;
+        std::uint8_t length = 0;
+        char chars[CachedNameLength] = {};
+        Handle handle;
+    };
+
+    // The slot of the named variable, -1 when there is none: through the cached handle when
+    // it is current, else by hashing, keeping the new handle.
+    int lookup(std::string_view name) const;
+    void bumpGeneration();
 
     static int bucketOf(const Name& name);
     int find(const Name& name) const;
@@ -81,6 +113,9 @@ private:
     int active_ = 0;
     std::size_t top_ = 0;
     int live_ = 0;
+    // Starts above the zero of an empty cache entry, so that no entry is current at start.
+    std::uint32_t generation_ = 1;
+    mutable std::array<CachedName, CachedNames> cache_{};
 };
 
 }  // namespace kestora
