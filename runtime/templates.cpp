@@ -146,6 +146,41 @@ Digits toDecimals(double magnitude, int decimals)
     return out;
 }
 
+// The text of a plain form before padding: the sign, the integer digits, the point and the
+// decimals. Its length; `text` holds PlainRoom characters.
+int unpadded(bool negative, const Digits& digits, int decimals, char* text)
+{
+    int len = 0;
+    if (negative) text[len++] = '-';
+    std::copy_n(digits.d, digits.intDigits, text + len);
+    len += digits.intDigits;
+    if (decimals > 0) {
+        text[len++] = '.';
+        std::copy_n(digits.d + digits.intDigits, decimals, text + len);
+        len += decimals;
+    }
+    return len;
+}
+
+// A text that fits its width, padded on the left to `room` characters.
+FormattedText padded(const char* text, int len, bool negative, int intDigits, int room)
+{
+    FormattedText out;
+    int pad = room - len;
+    int sign = negative ? 1 : 0;
+    if (intDigits == 0 && pad > 0) {
+        // The last blank of the padding becomes the "0" before the point.
+        out.appendRepeated(' ', static_cast<std::size_t>(pad - 1));
+        if (negative) out.push_back('-');
+        out.push_back('0');
+        out.append({text + sign, static_cast<std::size_t>(len - sign)});
+    } else {
+        out.appendRepeated(' ', static_cast<std::size_t>(std::max(pad, 0)));
+        out.append({text, static_cast<std::size_t>(len)});
+    }
+    return out;
+}
+
 // Numbers with 20 to 98 integer digits never reach a screen of the program. They are shown
 // in exponent form, "-1.2345678901234567891E+25": the leading digit, a point and as many of
 // the following significant digits as the room leaves (rounded half up, trailing zeros
@@ -231,20 +266,14 @@ DigitPattern digitPattern(std::string_view tmpl)
 
 std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std::min(tmpl.size(), MaxTemplateLength)); }
 
-// Lays the number out in the template, from the digit pattern on. `shown` is the number's
-// first plain form, which is read back as the number to show.
-FormattedText intoTemplate(std::string_view shown, std::string_view tmpl)
+// Lays the number out in the (cut) template, from the digit pattern on. `s` is the number's
+// second plain form, with the template's width and decimals.
+FormattedText layOut(std::string_view s, const DigitPattern& shape, std::string_view tmpl)
 {
-    tmpl = cutTemplate(tmpl);
-    DigitPattern shape = digitPattern(tmpl);
     const char* pattern = shape.chars;
     std::size_t patternLength = shape.length;
     int width = shape.digits.width;
     int decimals = shape.digits.decimals;
-
-    // The number is rounded a second time, to the template's decimals.
-    FormattedText second = plain(textToNumber(shown), width, decimals);
-    std::string_view s = second.view();
 
     FormattedText out;
     bool fits = s.find('E') == std::string_view::npos &&
@@ -311,6 +340,73 @@ FormattedText intoTemplate(std::string_view shown, std::string_view tmpl)
     return out;
 }
 
+// Exact powers of ten, up to the most decimals a plain form shows.
+constexpr double PowerOfTen[PlainMaxDecimals + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
+};
+// Twice the relative half-unit of binary64 (2^-52 is 2.2e-16): a generous bound on how far
+// the number read back from a decimal text, and that number nudged, lie from the decimal.
+constexpr double ReadBackError = 4.5e-16;
+// A bound on the error of the cut digits' value worked out in binary64, at most 16 digits.
+constexpr double CutValueError = 1e-14;
+// Integer digits up to which the second rounding stays within the significant digits that
+// take part in it, and below the exponent form even after a carry.
+constexpr int ByDigitsIntegerDigits = 17;
+
+// The second plain form of the two-pass definition, worked out on the decimal digits of the
+// first instead of its text. The first plain form is the decimal m (its digits at the
+// number's own decimals); text to number reads it back as y, the double nearest to m; the
+// second form rounds y, nudged, half up to the template's decimals. y and its nudge lie
+// within a small bound of m, so the second rounding is m's digits cut to the template's
+// decimals, one more in the last place when the digits cut off stand for more than a half,
+// unless they lie within that bound of the half: then, and when either form does not fit
+// its width, this gives up (false) and the definition is followed.
+bool secondPlainByDigits(double x, int width, int decimals, const TemplateDigits& target, FormattedText& out)
+{
+    int w = std::clamp(width, 0, 255);
+    int d = std::clamp(decimals, 0, PlainMaxDecimals);
+    bool negative = x < 0;
+    double magnitude = std::fabs(negative ? x - Nudge[d] : x + Nudge[d]);
+    if (!(magnitude < ExponentFormFrom)) return false;
+    Digits first = toDecimals(magnitude, d);
+    if ((negative ? 1 : 0) + first.intDigits + (d > 0 ? 1 + d : 0) > w) return false;
+    int tw = std::clamp(target.width, 0, 255);
+    int td = std::clamp(target.decimals, 0, PlainMaxDecimals);
+    if (first.intDigits > ByDigitsIntegerDigits) return false;
+
+    // The digits cut off, as a fraction of the template's last place.
+    double cut = 0;
+    for (int i = first.count - 1; i >= first.intDigits + td; --i) cut = (cut + (first.d[i] - '0')) / 10;
+    double bound = ((magnitude + 1e-16) * ReadBackError + 2 * Nudge[td]) * PowerOfTen[td] + CutValueError;
+    if (!(std::fabs(cut - 0.5) > bound)) return false;
+
+    Digits second;
+    second.intDigits = first.intDigits;
+    second.count = first.intDigits + td;
+    for (int i = 0; i < second.count; ++i) second.d[i] = i < first.count ? first.d[i] : '0';
+    if (cut > 0.5) {
+        int i = second.count - 1;
+        for (; i >= 0 && second.d[i] == '9'; --i) second.d[i] = '0';
+        if (i >= 0) {
+            ++second.d[i];
+        } else {
+            std::copy_backward(second.d, second.d + second.count, second.d + second.count + 1);
+            second.d[0] = '1';
+            ++second.intDigits;
+            ++second.count;
+        }
+    }
+    // Text to number gives 0 for every zero, so a negative number that rounded to 0 at its
+    // own decimals reads back without its sign; one that rounds to 0 only now keeps it.
+    bool anyDigit = std::any_of(first.d, first.d + first.count, [](char c) { return c != '0'; });
+    bool yNegative = negative && anyDigit;
+    if ((yNegative ? 1 : 0) + second.intDigits + (td > 0 ? 1 + td : 0) > tw) return false;
+    char text[PlainRoom];
+    int len = unpadded(yNegative, second, td, text);
+    out = padded(text, len, yNegative, second.intDigits, std::min(tw, PlainRoom));
+    return true;
+}
+
 bool isTextSymbol(char c)
 {
     switch (c) {
@@ -353,32 +449,9 @@ FormattedText plain(double x, int width, int decimals)
         // 20th from a fraction, which numbers from 2^53 on do not have.
         Digits digits = toDecimals(magnitude, d);
         char text[PlainRoom];
-        int len = 0;
-        if (negative) text[len++] = '-';
-        std::copy_n(digits.d, digits.intDigits, text + len);
-        len += digits.intDigits;
-        if (d > 0) {
-            text[len++] = '.';
-            std::copy_n(digits.d + digits.intDigits, d, text + len);
-            len += d;
-        }
+        int len = unpadded(negative, digits, d, text);
 
-        if (len <= w) {
-            FormattedText out;
-            int pad = room - len;
-            int sign = negative ? 1 : 0;
-            if (digits.intDigits == 0 && pad > 0) {
-                // The last blank of the padding becomes the "0" before the point.
-                out.appendRepeated(' ', static_cast<std::size_t>(pad - 1));
-                if (negative) out.push_back('-');
-                out.push_back('0');
-                out.append({text + sign, static_cast<std::size_t>(len - sign)});
-            } else {
-                out.appendRepeated(' ', static_cast<std::size_t>(std::max(pad, 0)));
-                out.append({text, static_cast<std::size_t>(len)});
-            }
-            return out;
-        }
+        if (len <= w) return padded(text, len, negative, digits.intDigits, room);
 
         int k = (negative ? 1 : 0) + digits.intDigits;
         if (k > w) return asterisks(room);
@@ -394,17 +467,33 @@ FormattedText plain(double x, int width, int decimals)
     }
 }
 
+FormattedText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl)
+{
+    tmpl = cutTemplate(tmpl);
+    DigitPattern shape = digitPattern(tmpl);
+    // The number is written in its own plain form, read back, and rounded a second time, to
+    // the template's decimals.
+    FormattedText first = plain(x, width, decimals);
+    FormattedText second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
+    return layOut(second.view(), shape, tmpl);
+}
+
 FormattedText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
 {
-    FormattedText first = plain(x, width, decimals);
-    return intoTemplate(first.view(), tmpl);
+    tmpl = cutTemplate(tmpl);
+    DigitPattern shape = digitPattern(tmpl);
+    FormattedText second;
+    if (!secondPlainByDigits(x, width, decimals, shape.digits, second)) {
+        FormattedText first = plain(x, width, decimals);
+        second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
+    }
+    return layOut(second.view(), shape, tmpl);
 }
 
 FormattedText fieldNumberText(double x, std::string_view tmpl)
 {
     int length = static_cast<int>(cutTemplate(tmpl).size());
-    FormattedText first = plain(x, length, templateDecimals(tmpl));
-    return intoTemplate(first.view(), tmpl);
+    return templatedNumber(x, length, templateDecimals(tmpl), tmpl);
 }
 
 FormattedText templatedText(std::string_view value, std::string_view tmpl)

@@ -54,7 +54,11 @@ FormattedText plain(double x, int width, int decimals);
 // x of the given width and decimals shown through a numeric display template: first in its
 // own plain form, then read back and shown again with the template's width and decimals,
 // then laid into the template. The result has the template's length.
+// The second rounding is mostly worked out in whole-number digits, which gives the same text.
 FormattedText templatedNumber(double x, int width, int decimals, std::string_view tmpl);
+// The same text built as defined, through the text of the first plain form: what
+// templatedNumber is checked against.
+FormattedText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl);
 
 // A character value shown through a character template: at most as long as the shorter of
 // the two.
