@@ -83,7 +83,6 @@ Value Value::text(std::string_view chars)
     v.length_ = static_cast<std::uint8_t>(chars.size() > MaxTextLength ? MaxTextLength : chars.size());
     // An empty text may have no data at all, and memcpy must never be given a null pointer.
     if (v.length_ > 0) std::memcpy(v.chars_, chars.data(), v.length_);
-    v.chars_[v.length_] = '\0';
     return v;
 }
 

@@ -4,6 +4,7 @@
 // metadata: operators derive them, stores adjust them, and only arithmetic and ROUND change
 // the number itself.
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kestora {
@@ -17,7 +18,16 @@ class Value {
 public:
     enum class Kind : std::uint8_t { Undefined, Character, Number, Logical };
 
-    Value() = default;
+    // Undefined; the members below carry their own starting values, the characters none.
+    Value() noexcept {}
+    // A value is made and copied on every statement: only its kind, metadata and the
+    // characters it holds are written, never the whole room for 255 characters.
+    Value(const Value& other) noexcept { copyFrom(other); }
+    Value& operator=(const Value& other) noexcept
+    {
+        if (this != &other) copyFrom(other);
+        return *this;
+    }
     // A literal written in the source: an integer's width is its count of characters.
     Value(int literal);
     Value(const char* literal) : Value(text(literal)) {}
@@ -38,13 +48,25 @@ public:
     bool truth() const { return truth_; }
 
 private:
+    void copyFrom(const Value& other) noexcept
+    {
+        kind_ = other.kind_;
+        width_ = other.width_;
+        decimals_ = other.decimals_;
+        length_ = other.length_;
+        truth_ = other.truth_;
+        number_ = other.number_;
+        if (length_ > 0) std::memcpy(chars_, other.chars_, length_);
+    }
+
     Kind kind_ = Kind::Undefined;
     std::uint8_t width_ = 0;
     std::uint8_t decimals_ = 0;
     std::uint8_t length_ = 0;
     bool truth_ = false;
     double number_ = 0;
-    char chars_[MaxTextLength + 1] = {};
+    // Only the first length_ characters are ever written or read.
+    char chars_[MaxTextLength];
 };
 
 // Literals that carry a width and decimals other than their digits: number(0, 5, 3).
