@@ -1,0 +1,72 @@
+// A templated number as it is built against the same number built as defined, through the
+// text of its first plain form: they must be the same text.
+//
+// Input: a mode byte, 8 bytes, a byte for the width and one for the decimals (0 to 255), and a
+// selector of one of the application's templates; missing bytes are 0. Mode 0 takes the 8
+// bytes as the number's bit pattern (NaNs, infinities and denormals included); mode 1 makes
+// a decimal half, (k + 1/2) / 10^p with k from the bytes and p from the selector's high
+// bits; mode 2 whole cents, k / 100; modes 3 and 4 the doubles just below and above a half.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "runtime/templates.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 16> ApplicationTemplates = {
+    "99,999,999,999.99", "9,999,999,999.99", "999,999,999.99", "99,999,999.99", "9,999,999.99", "999,999.99",
+    "99,999.999",        "99,999.99",        "9,999.99",       "99.999",        "9999",         "999",
+    "99",                "9,999,999",        "9",              "$$$,$$9.99*",
+};
+
+// The integers k of halves and cents stay below 10^15, where a double still holds every one.
+constexpr std::uint64_t LargestWhole = 1000000000000000ull;
+
+double numberOf(std::uint8_t mode, std::uint64_t bits, int places)
+{
+    double k = static_cast<double>(bits % LargestWhole);
+    double half = (k + 0.5) / std::pow(10.0, places);
+    double sign = (bits >> 63) != 0 ? -1.0 : 1.0;
+    switch (mode % 5) {
+    case 0: return std::bit_cast<double>(bits);
+    case 1: return sign * half;
+    case 2: return sign * k / 100;
+    case 3: return sign * std::nextafter(half, 0.0);
+    default: return sign * std::nextafter(half, 1e300);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::uint8_t in[12] = {};
+    std::memcpy(in, data, std::min(size, sizeof in));
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, in + 1, sizeof bits);
+    const int width = in[9];
+    const int decimals = in[10];
+    const std::uint8_t selector = in[11];
+    const double x = numberOf(in[0], bits, (selector >> 4) % 8);
+    const std::string_view tmpl = ApplicationTemplates[selector % ApplicationTemplates.size()];
+
+    kestora::FormattedText built = kestora::templatedNumber(x, width, decimals, tmpl);
+    kestora::FormattedText defined = kestora::templatedNumberByDefinition(x, width, decimals, tmpl);
+    if (built.view() != defined.view()) {
+        std::fprintf(stderr, "templated_number_fuzz: x=%.17g (bits %016llx) width=%d decimals=%d template=[%.*s]: [%.*s] against [%.*s]\n",
+                     x, static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)), width, decimals,
+                     static_cast<int>(tmpl.size()), tmpl.data(), static_cast<int>(built.size()), built.view().data(),
+                     static_cast<int>(defined.size()), defined.view().data());
+        std::fflush(stderr);
+        std::abort();
+    }
+    return 0;
+}
