@@ -1,6 +1,7 @@
 #include "runtime/templates.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -57,51 +58,30 @@ struct Digits {
     int count = 0;
 };
 
-// The fraction f (0 <= f < 1) as the integer r over 2^shift, with r held in two 64-bit
-// halves; each step multiplies by 10 and takes the whole part off as the next digit. The
-// shift stays below 121, so r * 10 never needs more than 125 bits and every digit is exact.
-class ExactFraction {
-public:
-    explicit ExactFraction(double f)
-    {
-        if (f == 0.0) return;
-        int exponent = 0;
-        double mantissa = std::frexp(f, &exponent);  // f = mantissa * 2^exponent, exponent <= 0
-        shift_ = 53 - exponent;
-        // Below 2^-67 every digit the plain form can look at (at most the 17th) is 0.
-        if (shift_ > 120) return;
-        lo_ = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
-        live_ = true;
-    }
+__extension__ typedef unsigned __int128 Wide;
 
-    int next()
-    {
-        if (!live_) return 0;
-        constexpr std::uint64_t Low32 = 0xFFFFFFFFu;
-        std::uint64_t a = (lo_ & Low32) * 10;
-        std::uint64_t b = (lo_ >> 32) * 10 + (a >> 32);
-        lo_ = (b << 32) | (a & Low32);
-        hi_ = hi_ * 10 + (b >> 32);
-        int digit = 0;
-        if (shift_ >= 64) {
-            int s = shift_ - 64;
-            digit = static_cast<int>(hi_ >> s);
-            hi_ &= (std::uint64_t{1} << s) - 1;
-        } else {
-            // shift_ is at least 53 here, and r * 10 stays below 2^(shift_ + 4).
-            digit = static_cast<int>((hi_ << (64 - shift_)) | (lo_ >> shift_));
-            hi_ = 0;
-            lo_ &= (std::uint64_t{1} << shift_) - 1;
-        }
-        return digit;
-    }
-
-private:
-    std::uint64_t hi_ = 0;
-    std::uint64_t lo_ = 0;
-    int shift_ = 0;
-    bool live_ = false;
-};
+// The first `count` decimals (at most 17) of the fraction f (0 <= f < 1), exactly, as one
+// whole number: f is r / 2^shift with r below 2^53, so floor(f * 10^count) is r * 10^count
+// (below 2^110) shifted right, and it is below 10^17, within 64 bits.
+std::uint64_t fractionDigits(double f, int count)
+{
+    constexpr int MantissaBits = 52;
+    constexpr int ExponentBias = 1075;  // 1023 and the 52 bits of the mantissa
+    // Below 2^-67 (a shift past 120) every digit the plain form can look at is 0.
+    constexpr int LongestShift = 120;
+    static constexpr std::uint64_t Powers[18] = {
+        1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+        1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+        100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+    };
+    auto bits = std::bit_cast<std::uint64_t>(f);
+    auto exponent = static_cast<int>(bits >> MantissaBits);
+    if (f == 0.0 || exponent == 0) return 0;  // zero, or a denormal far below 2^-67
+    std::uint64_t r = (bits & ((std::uint64_t{1} << MantissaBits) - 1)) | (std::uint64_t{1} << MantissaBits);
+    int shift = ExponentBias - exponent;
+    if (shift > LongestShift) return 0;
+    return static_cast<std::uint64_t>((static_cast<Wide>(r) * Powers[count]) >> shift);
+}
 
 // The digits of `magnitude` (below 10^19) with `decimals` decimals, rounded half up on the
 // first digit cut off. Digits past the 20th significant one count as 0.
@@ -120,13 +100,15 @@ Digits toDecimals(double magnitude, int decimals)
     // With no integer digits the first significant digit lies among the decimals, and the
     // 17 decimals looked at never reach 20 significant ones.
     int lastSignificantDecimal = n > 0 ? SignificantDigits - n : decimals + 1;
-    ExactFraction digits(fraction);
-    for (int j = 1; j <= decimals; ++j) {
-        int digit = digits.next();
+    // The decimals and the first digit cut off, right to left.
+    std::uint64_t fractional = fractionDigits(fraction, decimals + 1);
+    int firstCut = static_cast<int>(fractional % 10);
+    if (decimals + 1 > lastSignificantDecimal) firstCut = 0;
+    for (int j = decimals; j >= 1; --j) {
+        fractional /= 10;
+        int digit = static_cast<int>(fractional % 10);
         out.d[n + j - 1] = static_cast<char>('0' + (j <= lastSignificantDecimal ? digit : 0));
     }
-    int firstCut = digits.next();
-    if (decimals + 1 > lastSignificantDecimal) firstCut = 0;
 
     out.intDigits = n;
     out.count = n + decimals;
