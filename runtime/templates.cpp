@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "runtime/short_text.h"
 #include "runtime/value.h"
 
 namespace kestora {
@@ -246,6 +248,44 @@ DigitPattern digitPattern(std::string_view tmpl)
     return p;
 }
 
+// The digit patterns of the templates met, kept beside the template's address: a statement
+// names its template with a literal, so the same few are shown again and again. The text is
+// compared as well, since a template may also stand in a buffer that is reused.
+class PatternCache {
+public:
+    const DigitPattern& of(std::string_view tmpl)
+    {
+        if (tmpl.size() > TextLength) {
+            scratch_ = digitPattern(tmpl);
+            return scratch_;
+        }
+        auto address = reinterpret_cast<std::uintptr_t>(tmpl.data());
+        Entry& entry = entries_[(address >> 3) % Entries];
+        if (entry.data != tmpl.data() || entry.length != tmpl.size() ||
+            !sameShortText(entry.text, tmpl.data(), tmpl.size())) {
+            entry.data = tmpl.data();
+            entry.length = tmpl.size();
+            if (!tmpl.empty()) std::memcpy(entry.text, tmpl.data(), tmpl.size());
+            entry.pattern = digitPattern(tmpl);
+        }
+        return entry.pattern;
+    }
+
+private:
+    static constexpr std::size_t Entries = 32;
+    static constexpr std::size_t TextLength = 32;
+    struct Entry {
+        const char* data = nullptr;
+        std::size_t length = 0;
+        char text[TextLength] = {};
+        DigitPattern pattern;
+    };
+    Entry entries_[Entries];
+    DigitPattern scratch_;
+};
+
+PatternCache patterns;
+
 std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std::min(tmpl.size(), MaxTemplateLength)); }
 
 // Lays the number out in the (cut) template, from the digit pattern on. `s` is the number's
@@ -463,7 +503,7 @@ FormattedText templatedNumberByDefinition(double x, int width, int decimals, std
 FormattedText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
 {
     tmpl = cutTemplate(tmpl);
-    DigitPattern shape = digitPattern(tmpl);
+    const DigitPattern& shape = patterns.of(tmpl);
     FormattedText second;
     if (!secondPlainByDigits(x, width, decimals, shape.digits, second)) {
         FormattedText first = plain(x, width, decimals);

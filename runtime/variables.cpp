@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/short_text.h"
 
 namespace kestora {
 
@@ -113,7 +114,7 @@ int VariableStore::lookup(std::string_view name) const
     // The text is compared as well as its address: a name held in a buffer that is reused
     // (an input field's) can stand at the same address with other characters.
     if (entry.data == name.data() && entry.length == name.size() && entry.handle.generation == generation_ &&
-        std::memcmp(entry.chars, name.data(), name.size()) == 0) {
+        sameShortText(entry.chars, name.data(), name.size())) {
         return entry.handle.slot;
     }
     int s = find(normalise(name));

@@ -8,9 +8,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <random>
 #include <string_view>
 
+#include "runtime/short_text.h"
 #include "runtime/templates.h"
 
 namespace kestora {
@@ -104,6 +107,35 @@ TEST(TemplatedNumber, RandomNumbersComeOutAsDefined)
         int width = i % 3 == 0 ? anyCount(random) : smallCount(random);
         int decimals = i % 5 == 0 ? anyCount(random) : smallCount(random) % 8;
         expectSame(x, width, decimals, Templates[static_cast<std::size_t>(i) % Templates.size()]);
+    }
+}
+
+}  // namespace
+}  // namespace kestora
+
+namespace kestora {
+namespace {
+
+TEST(TemplatedNumber, ATemplateInAReusedBufferIsLaidOutAsItReadsNow)
+{
+    char buffer[] = "99,999.99";
+    std::string_view tmpl(buffer, 9);
+    EXPECT_EQ(templatedNumber(1234.5, 13, 2, tmpl).view(), " 1,234.50");
+    std::memcpy(buffer, "9999999.9", 9);
+    EXPECT_EQ(templatedNumber(1234.5, 13, 2, tmpl).view(), "   1234.5");
+}
+
+TEST(ShortText, AnyDifferingCharacterMakesTwoTextsUnequal)
+{
+    const std::string text = "M_PAYTOTAL_AND_MORE_";
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        std::string other = text;
+        EXPECT_TRUE(sameShortText(text.data(), other.data(), length)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            other = text;
+            other[at] = '#';
+            EXPECT_FALSE(sameShortText(text.data(), other.data(), length)) << length << " at " << at;
+        }
     }
 }
 
