@@ -248,9 +248,9 @@ DigitPattern digitPattern(std::string_view tmpl)
     return p;
 }
 
-// The digit patterns of the templates met, kept beside the template's address: a statement
-// names its template with a literal, so the same few are shown again and again. The text is
-// compared as well, since a template may also stand in a buffer that is reused.
+// The digit patterns of the templates met, kept by their text: a program shows its few
+// templates again and again. A template reaches here as a character value's copy, whose
+// address says nothing, so the entry is picked by a hash of the characters.
 class PatternCache {
 public:
     const DigitPattern& of(std::string_view tmpl)
@@ -259,11 +259,10 @@ public:
             scratch_ = digitPattern(tmpl);
             return scratch_;
         }
-        auto address = reinterpret_cast<std::uintptr_t>(tmpl.data());
-        Entry& entry = entries_[(address >> 3) % Entries];
-        if (entry.data != tmpl.data() || entry.length != tmpl.size() ||
-            !sameShortText(entry.text, tmpl.data(), tmpl.size())) {
-            entry.data = tmpl.data();
+        std::uint32_t hash = 2166136261u;  // FNV-1a
+        for (char c : tmpl) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        Entry& entry = entries_[hash % Entries];
+        if (entry.length != tmpl.size() || !sameShortText(entry.text, tmpl.data(), tmpl.size())) {
             entry.length = tmpl.size();
             if (!tmpl.empty()) std::memcpy(entry.text, tmpl.data(), tmpl.size());
             entry.pattern = digitPattern(tmpl);
@@ -275,8 +274,8 @@ private:
     static constexpr std::size_t Entries = 32;
     static constexpr std::size_t TextLength = 32;
     struct Entry {
-        const char* data = nullptr;
-        std::size_t length = 0;
+        // No template is this long, so no entry matches before it is filled.
+        std::size_t length = TextLength + 1;
         char text[TextLength] = {};
         DigitPattern pattern;
     };
