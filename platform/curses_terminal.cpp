@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string_view>
 
 #include <fcntl.h>
@@ -193,7 +194,9 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     }
     // Look the type up quietly first: newterm would print its own complaint on failure.
     int status = 0;
+    errno = 0;
     if (setupterm(type, fd_, &status) != OK) {
+        if (errno == ENOMEM) throw std::bad_alloc();
         error = status == -1 ? std::string("no terminfo database to look up the terminal type '") + type + "'"
                              : std::string("the terminal type '") + type + "' is not known to terminfo";
         return false;
@@ -230,6 +233,7 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     out_ = out;
     in_ = in;
     if (out == nullptr || in == nullptr) {
+        if (errno == ENOMEM) throw std::bad_alloc();
         error = std::string("cannot open the terminal (") + std::strerror(errno) + ")";
         return false;
     }
@@ -237,7 +241,11 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     use_tioctl(TRUE);
     {
         terminal_signals::Block block;
+        errno = 0;
         curses_ = newterm(type, out, in);
+        // ncurses tells a shortage of memory only through errno; it is the program's
+        // out-of-memory end, not a terminal it cannot use.
+        if (curses_ == nullptr && errno == ENOMEM) throw std::bad_alloc();
         if (curses_ == nullptr) {
             error = std::string("cannot start the terminal of type '") + type + "'";
             return false;

@@ -251,6 +251,8 @@ void setActive(bool active)
 
 bool active() { return state.active != 0; }
 
+void restoreAtOnce() { restoreNow(); }
+
 bool eventsPending() { return state.resized != 0 || state.continued != 0; }
 
 Events takeEvents()

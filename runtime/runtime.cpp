@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "runtime/templates.h"
 
@@ -11,9 +12,10 @@ namespace {
 
 class HeapWorkingMemory : public WorkingMemory {
 public:
+    // Without throwing: a refused block is the documented "Not enough memory" start.
     std::byte* obtain(std::size_t bytes) override
     {
-        block_ = std::make_unique<std::byte[]>(bytes);
+        block_.reset(new (std::nothrow) std::byte[bytes]());
         return block_.get();
     }
 
