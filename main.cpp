@@ -140,7 +140,7 @@ int runCalculator()
         if (status == kestora::ExitAfterError && last.number() != 0) {
             std::fprintf(stderr, "%s\n", kestora::exitLine(last, printer.failure()).c_str());
         } else if (status == kestora::ExitAfterError) {
-            std::fputs("kestora: the terminal went away\n", stderr);
+            std::fprintf(stderr, "kestora: %s\n", terminal->endReason().c_str());
         } else if (status == kestora::ExitNoMemory) {
             std::fputs("kestora: not enough memory\n", stderr);
         }

@@ -36,6 +36,9 @@ constexpr long long FrameMicros = 1000000 / 60;
 constexpr short BaseForeground = COLOR_WHITE;
 constexpr short BaseBackground = COLOR_BLACK;
 
+// The size message's second line: the one key that is taken while the terminal is too small.
+constexpr std::string_view SizeMessageWayOut = "Press Ctrl-C to quit.";
+
 // The flush cadence is checked on every poll, so it reads the coarse clock (no system call,
 // a few milliseconds of resolution, plenty for 60 frames a second).
 long long coarseMicros()
@@ -495,9 +498,11 @@ void CursesTerminal::showSizeMessage()
     wbkgdset(stdscr, ' ');
     werase(stdscr);
     int row = 0;
-    for (const std::string& line : wrap(text, cols_)) {
-        if (row >= rows_) break;
-        mvwaddnstr(stdscr, row++, 0, line.c_str(), cols_);
+    for (const std::string_view paragraph : {std::string_view(text), SizeMessageWayOut}) {
+        for (const std::string& line : wrap(std::string(paragraph), cols_)) {
+            if (row >= rows_) break;
+            mvwaddnstr(stdscr, row++, 0, line.c_str(), cols_);
+        }
     }
     wmove(stdscr, std::min(row, rows_ - 1), 0);
     clearok(curscr, TRUE);
@@ -510,6 +515,15 @@ void CursesTerminal::showSizeMessage()
     if (resuming) cursesActive_ = true;
     shownValid_ = false;
     sizeMessageShown_ = true;
+}
+
+void CursesTerminal::quitAtSizeMessage()
+{
+    lost_ = true;
+    lostWhy_ = "the terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) + "; " +
+               std::to_string(ScreenCols) + " x " + std::to_string(ScreenRows) + " is needed";
+    endReason_ = lostWhy_;
+    throw TerminalLost(lostWhy_);
 }
 
 void CursesTerminal::lose(const char* why)
@@ -530,6 +544,12 @@ void CursesTerminal::readInput()
     }
     lastByteUs_ = preciseMicros();
     decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), decoded_);
+    // A user who cannot make the terminal larger (a fixed console, a small remote window) still
+    // needs a way out of the size message; everywhere else Ctrl-C is a key of the program.
+    if (tooSmall_ && std::find(decoded_.begin(), decoded_.end(), KeyCode::CtrlC) != decoded_.end()) {
+        decoded_.clear();
+        quitAtSizeMessage();
+    }
     for (KeyCode key : decoded_) keys_.push(key);
     decoded_.clear();
 }

@@ -51,6 +51,10 @@ public:
     // Which file the terminal is, so that it can be told apart from a path given as the printer.
     FileIdentity identity() const { return identityOf(fd_); }
 
+    // Why the terminal ended the program, for its one line on stderr: the user quit at the size
+    // message (Ctrl-C there), or the terminal went away.
+    const std::string& endReason() const { return endReason_; }
+
 private:
     CursesTerminal() = default;
     bool start(std::string& error, const Options& options);
@@ -67,6 +71,7 @@ private:
     void readInput();
     void expireIfDue();
     [[noreturn]] void lose(const char* why);
+    [[noreturn]] void quitAtSizeMessage();
     void takeBack();
     void buildResetBytes();
 
@@ -79,6 +84,7 @@ private:
     bool cursesActive_ = false;
     bool lost_ = false;
     std::string lostWhy_;
+    std::string endReason_ = "the terminal went away";
 
     bool utf8_ = true;
     ColourMode colourMode_ = ColourMode::Monochrome;

@@ -1,6 +1,7 @@
 # KESTORA itself in a real terminal: the title screen cell by cell against the same golden
 # screen as the virtual terminal's tests, a session from the menu to the exit, a loan computed
-# and printed from typed keys, and the terminal given back as it was.
+# and printed from typed keys, the size message of an 80x24 terminal and its way out, and the
+# terminal given back as it was.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 KESTORA=$1
@@ -79,7 +80,57 @@ loan_printed() {
     return $ok
 }
 
+# The terminal most people open, 80x24: the size message names its way out, which is the only
+# key taken there; everything else stays discarded.
+SIZE_MESSAGE="This terminal is 80 x 24; the program needs 80 x 25\. Please make it larger\. Press Ctrl-C to quit\."
+
+quit_at_size_message() {
+    TMX_ROWS=24 tmx_start "$1" KESTORA_PRINTER="$WORK/printer.txt" -- \
+        bash -c "cd '$WORK' && exec '$KESTORA' 2> '$WORK/stderr'" || return 1
+    local ok=0 status
+    tmx_wait_text "$SIZE_MESSAGE" 10 || ok=1
+    tmx_keys Escape q C-q 'C-\' C-z Enter
+    tmx_wait_text "$SIZE_MESSAGE" 10 || ok=1
+    [ -e "$TMX_DIR/status" ] && { echo "a key other than Ctrl-C ended the program" >&2; ok=1; }
+    tmx_keys C-c
+    status=$(tmx_wait_exit 10) || ok=1
+    [ "$status" = 1 ] || { echo "exit status $status, expected 1" >&2; ok=1; }
+    [ "$(cat "$WORK/stderr")" = "kestora: the terminal is 80 x 24; 80 x 25 is needed" ] ||
+        { echo "stderr was: $(cat "$WORK/stderr")" >&2; ok=1; }
+    [ "$(tmx_modes_before)" = "$(tmx_modes_after)" ] || { echo "terminal modes changed" >&2; ok=1; }
+    [ "$(tmx_flag alternate_on)" = 0 ] || { echo "still on the alternate screen" >&2; ok=1; }
+    tmx_stop
+    return $ok
+}
+
+# Made large enough, the program goes on where it was; keys typed at the message were not its,
+# and Ctrl-C on a large enough terminal is an ordinary key (here: the one that leaves the title).
+resize_resumes() {
+    TMX_ROWS=24 start_kestora "$1" || return 1
+    local ok=0
+    tmx_wait_text "$SIZE_MESSAGE" 10 || ok=1
+    tmx_keys x
+    tmx_resize 80 25
+    tmx_wait_golden "$GOLDEN/title.screen" 10 || ok=1
+    tmx_keys C-c
+    tmx_wait_golden "$GOLDEN/introduction.screen" 10 || ok=1
+    tmx_resize 80 24
+    tmx_wait_text "$SIZE_MESSAGE" 10 || ok=1
+    tmx_resize 80 25
+    tmx_wait_golden "$GOLDEN/introduction.screen" 10 || ok=1
+    tmx_keys Space
+    tmx_wait_golden "$GOLDEN/menu.screen" 10 || ok=1
+    tmx_keys Enter
+    tmx_wait_golden "$GOLDEN/farewell.screen" 10 || ok=1
+    tmx_keys Space
+    ends_cleanly || ok=1
+    tmx_stop
+    return $ok
+}
+
 for term in tmux-256color screen; do
+    check "Ctrl-C at the size message of an 80x24 terminal ends with status 1 ($term)" quit_at_size_message "$term"
+    check "resized from 80x24, the program goes on where it was ($term)" resize_resumes "$term"
     check "title, introduction, menu and farewell screens, exit 0 ($term)" title_menu_and_exit "$term"
     check "range message at the menu ($term)" range_message "$term"
     check "a loan computed and printed from typed keys ($term)" loan_printed "$term"
