@@ -1,9 +1,13 @@
-# Thin wrapper over CMake: `make run` builds and launches KESTORA, `make test` builds and runs every test.
+# Thin wrapper over CMake: `make run` builds and launches KESTORA, `make install` installs it,
+# `make test` builds and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The program alone, optimised and without the test suite, for `make run` and `make install`.
+PROGRAM_BUILD ?= build-release
+PREFIX ?= /usr/local
 
-.PHONY: all build run test bench clean test-sanitize fuzz-build fuzz
+.PHONY: all build program run install test bench clean test-sanitize fuzz-build fuzz
 
 all: build
 
@@ -13,8 +17,17 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/kestora
+$(PROGRAM_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(PROGRAM_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+
+program: $(PROGRAM_BUILD)/CMakeCache.txt
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target kestora
+
+run: program
+	./$(PROGRAM_BUILD)/kestora
+
+install: program
+	cmake --install $(PROGRAM_BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -23,7 +36,7 @@ bench: build
 	./$(BUILD)/kestora_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(PROGRAM_BUILD)
 
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build
 # folder of its own: build-asan, or BUILD when it is given on the command line. Test programs
