@@ -56,11 +56,12 @@ long long preciseMicros()
     return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-// terminfo strings are absent as null or as (char*)-1.
-const char* capability(const char* name)
+// terminfo strings are absent as null or as (char*)-1. They are read through terminfo's own
+// variables (cursor_address, ...), never looked up by name: the first lookup by name builds a
+// table, and with memory short ncurses goes on without it and crashes.
+const char* capability(const char* value)
 {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
     return value;
 }
 
@@ -204,8 +205,8 @@ bool CursesTerminal::start(std::string& error, const Options& options)
                              : std::string("the terminal type '") + type + "' is not known to terminfo";
         return false;
     }
-    const bool canAddress = capability("cup") != nullptr;
-    const bool hardCopy = tigetflag("hc") > 0;
+    const bool canAddress = capability(cursor_address) != nullptr;
+    const bool hardCopy = hard_copy;
     del_curterm(cur_term);
     if (!canAddress || hardCopy) {
         error = std::string("the terminal type '") + type + "' cannot place the cursor";
@@ -324,22 +325,22 @@ CursesTerminal::~CursesTerminal()
 void CursesTerminal::buildResetBytes()
 {
     std::string bytes = "\x18";
-    appendCapability(bytes, capability("sgr0"));
-    appendCapability(bytes, capability("rmacs"));
-    if (options_.applicationCursorKeys) appendCapability(bytes, capability("rmkx"));
-    appendCapability(bytes, capability("cnorm"));
-    if (const char* leave = capability("rmcup")) {
+    appendCapability(bytes, capability(exit_attribute_mode));
+    appendCapability(bytes, capability(exit_alt_charset_mode));
+    if (options_.applicationCursorKeys) appendCapability(bytes, capability(keypad_local));
+    appendCapability(bytes, capability(cursor_normal));
+    if (const char* leave = capability(exit_ca_mode)) {
         appendCapability(bytes, leave);
-    } else if (const char* move = capability("cup")) {
+    } else if (const char* move = capability(cursor_address)) {
         appendCapability(bytes, tiparm(move, std::max(rows_, 1) - 1, 0));
     }
     terminal_signals::setResetBytes(bytes);
 }
 
-void CursesTerminal::writeCapability(const char* name)
+void CursesTerminal::writeCapability(const char* value)
 {
     std::string bytes;
-    appendCapability(bytes, capability(name));
+    appendCapability(bytes, capability(value));
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -484,7 +485,7 @@ void CursesTerminal::show(const ScreenModel& screen)
     doupdate();
     if (resuming) {
         cursesActive_ = true;
-        if (options_.applicationCursorKeys) writeCapability("smkx");
+        if (options_.applicationCursorKeys) writeCapability(keypad_xmit);
     }
     lastFlushUs_ = coarseMicros();
 }

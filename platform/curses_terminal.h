@@ -61,7 +61,7 @@ private:
 
     void serviceEvents();
     void drainWakeUps();
-    void writeCapability(const char* name);
+    void writeCapability(const char* value);  // a terminfo string, absent or not
     void checkSize();
     void show(const ScreenModel& screen);
     void showSizeMessage();

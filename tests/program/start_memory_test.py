@@ -1,8 +1,9 @@
 # The program started with too little memory: the address space limit at which it just starts
 # is searched for, then every limit below it, a page apart, down to where the system's loader
-# itself gives up. Each of those starts must end cleanly: "kestora: not enough memory" on
-# stderr and status 2, the terminal's modes as they were, no printer file created, and never an
-# abort, a crash or a misleading complaint about the terminal. At least one of them must be the
+# itself gives up. Each of those starts must either run (a library that finds memory short may
+# take a leaner way, the C locale say) or end cleanly: "kestora: not enough memory" on stderr
+# and status 2, the terminal's modes as they were, no printer file created, and never an abort,
+# a crash or a misleading complaint about the terminal. At least one of them must be the
 # program's own "Not enough memory" on the screen, its working memory refused.
 #
 #   python3 start_memory_test.py PATH-OF-KESTORA BUILD-FOLDER
@@ -59,6 +60,9 @@ def main():
             seen[kind] = seen.get(kind, 0) + 1
             if kind == "loader":
                 break
+            if kind == "started":
+                limit -= PAGE_KB
+                continue
             if kind != "no memory":
                 failures.append(f"{limit} KB: {kind}, status {result.status}, stderr {result.stderr!r}")
             if not result.modes_kept:
