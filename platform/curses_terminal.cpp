@@ -14,6 +14,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ constexpr long long FrameMicros = 1000000 / 60;
 // The base colour pair: light grey on black (ANSI white is the PC's light grey).
 constexpr short BaseForeground = COLOR_WHITE;
 constexpr short BaseBackground = COLOR_BLACK;
+
+// Address space that must be free before the terminal's description is read: the heap grows
+// by the allocator's top pad (128 KB) at a time, so room for two such steps.
+constexpr std::size_t StartRoom = 256 * 1024;
 
 // The size message's second line: the one key that is taken while the terminal is too small.
 constexpr std::string_view SizeMessageWayOut = "Press Ctrl-C to quit.";
@@ -196,6 +201,11 @@ bool CursesTerminal::start(std::string& error, const Options& options)
         error = "no terminal type: TERM is not set";
         return false;
     }
+    // When memory for the terminal's description runs out, ncurses ends the program itself
+    // with a message of its own; so the room for it is made sure of first.
+    void* room = ::mmap(nullptr, StartRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) throw std::bad_alloc();
+    ::munmap(room, StartRoom);
     // Look the type up quietly first: newterm would print its own complaint on failure.
     int status = 0;
     errno = 0;
