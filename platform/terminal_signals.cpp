@@ -249,8 +249,6 @@ void setActive(bool active)
     state.active = active ? 1 : 0;
 }
 
-bool active() { return state.active != 0; }
-
 void restoreAtOnce() { restoreNow(); }
 
 bool eventsPending() { return state.resized != 0 || state.continued != 0; }

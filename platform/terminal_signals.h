@@ -25,7 +25,6 @@ void setShellModes(const termios& shellModes);
 void setResetBytes(std::string_view resetBytes);
 // Whether the terminal is in the program's modes; a handler restores only then.
 void setActive(bool active);
-bool active();
 // Gives the terminal back at once, as a handler does, for an end that cannot go through the
 // backend any more (no memory left even to report an error the ordinary way).
 void restoreAtOnce();

@@ -25,6 +25,5 @@ enum class KeyCode : std::uint16_t {
 
 constexpr std::uint16_t codeOf(KeyCode key) { return static_cast<std::uint16_t>(key); }
 constexpr KeyCode charKey(unsigned char c) { return static_cast<KeyCode>(c); }
-constexpr bool isCharKey(KeyCode key) { return codeOf(key) >= 1 && codeOf(key) <= 255; }
 
 }  // namespace kestora

@@ -17,7 +17,6 @@ enum Setting : int {
     STREAM_TO_FILE = 11,
     FIELD_MARKS = 13,
     GLOBAL_DECIMALS = 14,
-    FULL_COMPARE = 15,
 };
 
 // Destinations of the console text stream.
@@ -39,7 +38,6 @@ public:
         }
     }
     std::uint8_t destinations() const { return destinations_; }
-    std::uint32_t word() const { return bits_; }
 
 private:
     void steer(Destination d, bool on) { destinations_ = static_cast<std::uint8_t>(on ? destinations_ | d : destinations_ & ~d); }

@@ -19,8 +19,6 @@ struct Session {
     int status = -1;
 
     int run() { return status = runtime.run(kestoraProgram()); }
-    // Runs a single module as the main module of a program of its own.
-    int runModule(const Program& program) { return status = runtime.run(program); }
     const ScreenModel& screen() const { return terminal.lastWait(); }
     std::string at(int row, int col, int length) const { return cellsAt(terminal.lastWait(), row, col, length); }
 };
