@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmark program and prints its figures as one table.
-# Usage: bench/report.sh [build folder]   (default: build; `make bench-report` builds first)
+# Usage: bench/report.sh [build folder]   (default: build, made by `make build`)
 set -euo pipefail
 build=${1:-build}
 "$build/kestora_bench" --benchmark_format=json --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
