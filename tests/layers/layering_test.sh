@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The layering, compiled: each case includes one header with the include folders a layer's
+# library builds with, and the include must compile exactly where the layer may see that header.
+# The runtime sees only itself; the application (app/, calc/) and the terminal (platform/) see
+# themselves and the runtime, never each other.
+# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS platform=DIRS   (DIRS separated by ":")
+set -uo pipefail
+cxx=$1
+shift
+declare -A folders
+for argument in "$@"; do folders[${argument%%=*}]=${argument#*=}; done
+
+cases=(
+  "runtime runtime/value.h compiles"
+  "runtime app/modules.h fails"
+  "runtime platform/key_decoder.h fails"
+  "app app/modules.h compiles"
+  "app runtime/value.h compiles"
+  "app platform/key_decoder.h fails"
+  "platform platform/key_decoder.h compiles"
+  "platform runtime/value.h compiles"
+  "platform app/modules.h fails"
+)
+
+# A quoted include looks in the current folder first: compile from an empty one.
+cd "$(mktemp -d)" || exit 1
+trap 'rmdir "$PWD"' EXIT
+failures=0
+for entry in "${cases[@]}"; do
+  read -r layer header expected <<<"$entry"
+  flags=()
+  IFS=: read -ra dirs <<<"${folders[$layer]}"
+  for dir in "${dirs[@]}"; do flags+=("-I$dir"); done
+  if printf '#include "%s"\n' "$header" | "$cxx" -std=c++20 -fsyntax-only "${flags[@]}" -x c++ - 2>/dev/null; then
+    outcome=compiles
+  else
+    outcome=fails
+  fi
+  if [ "$outcome" != "$expected" ]; then
+    echo "$layer including $header $outcome, expected: $expected" >&2
+    failures=$((failures + 1))
+  fi
+done
+exit $((failures > 0))
