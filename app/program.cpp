@@ -4,7 +4,7 @@ namespace kestora {
 
 namespace {
 
-// Sorted by name: modules are found by bisection.
+// Sorted by name: modules are found by bisection, and the build checks the order.
 constexpr ModuleInfo Modules[] = {
     {"AMORT", Amort},
     {"AMORT1", Amort1},
@@ -20,6 +20,8 @@ constexpr ModuleInfo Modules[] = {
     {"PRINTYR", Printyr},
     {"PROC", Proc},
 };
+
+static_assert(sortedByName(Modules), "the module table must be sorted by name");
 
 constexpr ModuleInfo ProcProcedures[] = {
     {"FORM1", Form1},

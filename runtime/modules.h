@@ -3,6 +3,7 @@
 // the runtime, found by name in the ModuleTable or in the active ProcedureLibrary. Call
 // levels count the nesting; the CallStack keeps the name called into each level.
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -17,6 +18,15 @@ struct ModuleInfo {
     std::string_view name;  // in capitals
     ModuleEntry entry;
 };
+
+// Whether a module table is in the order its bisection needs: strictly ascending names. A
+// misplaced entry would leave modules silently unfindable, so a table is checked where written.
+constexpr bool sortedByName(std::span<const ModuleInfo> table)
+{
+    for (std::size_t i = 1; i < table.size(); ++i)
+        if (!(table[i - 1].name < table[i].name)) return false;
+    return true;
+}
 
 // The modules of the system, sorted by upper-case name and looked up by bisection.
 class ModuleTable {
