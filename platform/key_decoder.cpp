@@ -16,8 +16,6 @@ constexpr std::uint8_t Shift = 1;
 constexpr std::uint8_t Alt = 2;
 constexpr std::uint8_t Ctrl = 4;
 
-constexpr KeyCode code(std::uint16_t value) { return static_cast<KeyCode>(value); }
-
 // One key sequence form. The introducer is '[' for CSI, 'O' for SS3 and 'L' for the Linux
 // console's "ESC [ [ letter" function keys. '~' stands for the whole "CSI number final" family:
 // rxvt ends the same numbers with '^' (Ctrl), '$' (Shift) or '@' (Ctrl and Shift).
@@ -35,15 +33,15 @@ constexpr std::array SequenceForms = {
     SequenceForm{'[', 'B', 0, KeyCode::Down, 0},
     SequenceForm{'[', 'C', 0, KeyCode::Right, 0},
     SequenceForm{'[', 'D', 0, KeyCode::Left, 0},
-    SequenceForm{'[', 'E', 0, code(0x4C00), 0},  // keypad 5 without NumLock
-    SequenceForm{'[', 'G', 0, code(0x4C00), 0},  // the same on the Linux console
+    SequenceForm{'[', 'E', 0, KeyCode::Center, 0},  // keypad 5 without NumLock
+    SequenceForm{'[', 'G', 0, KeyCode::Center, 0},  // the same on the Linux console
     SequenceForm{'[', 'H', 0, KeyCode::Home, 0},
     SequenceForm{'[', 'F', 0, KeyCode::End, 0},
     SequenceForm{'[', 'P', 0, KeyCode::F1, 0},  // xterm's modified F1 to F4: CSI 1;m P
     SequenceForm{'[', 'Q', 0, KeyCode::F2, 0},
     SequenceForm{'[', 'R', 0, KeyCode::F3, 0},
     SequenceForm{'[', 'S', 0, KeyCode::F4, 0},
-    SequenceForm{'[', 'Z', 0, code(0x0F00), 0},  // Shift-Tab
+    SequenceForm{'[', 'Z', 0, KeyCode::ShiftTab, 0},
     SequenceForm{'[', 'a', 0, KeyCode::Up, Shift},
     SequenceForm{'[', 'b', 0, KeyCode::Down, Shift},
     SequenceForm{'[', 'c', 0, KeyCode::Right, Shift},
@@ -52,7 +50,7 @@ constexpr std::array SequenceForms = {
     SequenceForm{'O', 'B', 0, KeyCode::Down, 0},
     SequenceForm{'O', 'C', 0, KeyCode::Right, 0},
     SequenceForm{'O', 'D', 0, KeyCode::Left, 0},
-    SequenceForm{'O', 'E', 0, code(0x4C00), 0},
+    SequenceForm{'O', 'E', 0, KeyCode::Center, 0},
     SequenceForm{'O', 'H', 0, KeyCode::Home, 0},
     SequenceForm{'O', 'F', 0, KeyCode::End, 0},
     SequenceForm{'O', 'P', 0, KeyCode::F1, 0},
@@ -102,8 +100,8 @@ constexpr std::array SequenceForms = {
     SequenceForm{'[', '~', 19, KeyCode::F8, 0},
     SequenceForm{'[', '~', 20, KeyCode::F9, 0},
     SequenceForm{'[', '~', 21, KeyCode::F10, 0},
-    SequenceForm{'[', '~', 23, code(0x8500), 0},  // F11
-    SequenceForm{'[', '~', 24, code(0x8600), 0},  // F12
+    SequenceForm{'[', '~', 23, KeyCode::F11, 0},
+    SequenceForm{'[', '~', 24, KeyCode::F12, 0},
     // The Linux console's F1 to F5.
     SequenceForm{'L', 'A', 0, KeyCode::F1, 0},
     SequenceForm{'L', 'B', 0, KeyCode::F2, 0},
@@ -112,39 +110,39 @@ constexpr std::array SequenceForms = {
     SequenceForm{'L', 'E', 0, KeyCode::F5, 0},
 };
 
-// What a PC keyboard gives for a key held with Shift, Ctrl or Alt. 0 means the PC has no code
-// for it and the key is dropped. A key missing here ignores its modifiers.
+// What a PC keyboard gives for a key held with Shift, Ctrl or Alt. None means the PC has no
+// code for it and the key is dropped. A key missing here ignores its modifiers.
 struct ModifiedKey {
     KeyCode key;
-    std::uint16_t shift;
-    std::uint16_t ctrl;
-    std::uint16_t alt;
+    KeyCode shift;
+    KeyCode ctrl;
+    KeyCode alt;
 };
 
 constexpr std::array ModifiedKeys = {
-    ModifiedKey{KeyCode::Up, 0x4800, 0x8D00, 0x9800},
-    ModifiedKey{KeyCode::Down, 0x5000, 0x9100, 0xA000},
-    ModifiedKey{KeyCode::Left, 0x4B00, 0x7300, 0x9B00},
-    ModifiedKey{KeyCode::Right, 0x4D00, 0x7400, 0x9D00},
-    ModifiedKey{KeyCode::Home, 0x4700, 0x7700, 0x9700},
-    ModifiedKey{KeyCode::End, 0x4F00, 0x7500, 0x9F00},
-    ModifiedKey{KeyCode::PgUp, 0x4900, 0x8400, 0x9900},
-    ModifiedKey{KeyCode::PgDn, 0x5100, 0x7600, 0xA100},
-    ModifiedKey{KeyCode::Ins, 0x5200, 0x9200, 0xA200},
-    ModifiedKey{KeyCode::Del, 0x5300, 0x9300, 0xA300},
-    ModifiedKey{code(0x4C00), 0x4C00, 0x8F00, 0},
-    ModifiedKey{KeyCode::F1, 0x5400, 0x5E00, 0x6800},
-    ModifiedKey{KeyCode::F2, 0x5500, 0x5F00, 0x6900},
-    ModifiedKey{KeyCode::F3, 0x5600, 0x6000, 0x6A00},
-    ModifiedKey{KeyCode::F4, 0x5700, 0x6100, 0x6B00},
-    ModifiedKey{KeyCode::F5, 0x5800, 0x6200, 0x6C00},
-    ModifiedKey{KeyCode::F6, 0x5900, 0x6300, 0x6D00},
-    ModifiedKey{KeyCode::F7, 0x5A00, 0x6400, 0x6E00},
-    ModifiedKey{KeyCode::F8, 0x5B00, 0x6500, 0x6F00},
-    ModifiedKey{KeyCode::F9, 0x5C00, 0x6600, 0x7000},
-    ModifiedKey{KeyCode::F10, 0x5D00, 0x6700, 0x7100},
-    ModifiedKey{code(0x8500), 0x8700, 0x8900, 0x8B00},
-    ModifiedKey{code(0x8600), 0x8800, 0x8A00, 0x8C00},
+    ModifiedKey{KeyCode::Up, KeyCode::Up, KeyCode::CtrlUp, KeyCode::AltUp},
+    ModifiedKey{KeyCode::Down, KeyCode::Down, KeyCode::CtrlDown, KeyCode::AltDown},
+    ModifiedKey{KeyCode::Left, KeyCode::Left, KeyCode::CtrlLeft, KeyCode::AltLeft},
+    ModifiedKey{KeyCode::Right, KeyCode::Right, KeyCode::CtrlRight, KeyCode::AltRight},
+    ModifiedKey{KeyCode::Home, KeyCode::Home, KeyCode::CtrlHome, KeyCode::AltHome},
+    ModifiedKey{KeyCode::End, KeyCode::End, KeyCode::CtrlEnd, KeyCode::AltEnd},
+    ModifiedKey{KeyCode::PgUp, KeyCode::PgUp, KeyCode::CtrlPgUp, KeyCode::AltPgUp},
+    ModifiedKey{KeyCode::PgDn, KeyCode::PgDn, KeyCode::CtrlPgDn, KeyCode::AltPgDn},
+    ModifiedKey{KeyCode::Ins, KeyCode::Ins, KeyCode::CtrlIns, KeyCode::AltIns},
+    ModifiedKey{KeyCode::Del, KeyCode::Del, KeyCode::CtrlDel, KeyCode::AltDel},
+    ModifiedKey{KeyCode::Center, KeyCode::Center, KeyCode::CtrlCenter, KeyCode::None},
+    ModifiedKey{KeyCode::F1, KeyCode::ShiftF1, KeyCode::CtrlF1, KeyCode::AltF1},
+    ModifiedKey{KeyCode::F2, KeyCode::ShiftF2, KeyCode::CtrlF2, KeyCode::AltF2},
+    ModifiedKey{KeyCode::F3, KeyCode::ShiftF3, KeyCode::CtrlF3, KeyCode::AltF3},
+    ModifiedKey{KeyCode::F4, KeyCode::ShiftF4, KeyCode::CtrlF4, KeyCode::AltF4},
+    ModifiedKey{KeyCode::F5, KeyCode::ShiftF5, KeyCode::CtrlF5, KeyCode::AltF5},
+    ModifiedKey{KeyCode::F6, KeyCode::ShiftF6, KeyCode::CtrlF6, KeyCode::AltF6},
+    ModifiedKey{KeyCode::F7, KeyCode::ShiftF7, KeyCode::CtrlF7, KeyCode::AltF7},
+    ModifiedKey{KeyCode::F8, KeyCode::ShiftF8, KeyCode::CtrlF8, KeyCode::AltF8},
+    ModifiedKey{KeyCode::F9, KeyCode::ShiftF9, KeyCode::CtrlF9, KeyCode::AltF9},
+    ModifiedKey{KeyCode::F10, KeyCode::ShiftF10, KeyCode::CtrlF10, KeyCode::AltF10},
+    ModifiedKey{KeyCode::F11, KeyCode::ShiftF11, KeyCode::CtrlF11, KeyCode::AltF11},
+    ModifiedKey{KeyCode::F12, KeyCode::ShiftF12, KeyCode::CtrlF12, KeyCode::AltF12},
 };
 
 // rxvt's finals for the numbered family, with the modifiers they stand for.
@@ -164,13 +162,13 @@ std::optional<KeyCode> withModifiers(KeyCode key, std::uint8_t modifiers)
     if (modifiers == 0) return key;
     for (const ModifiedKey& row : ModifiedKeys) {
         if (row.key != key) continue;
-        std::uint16_t result = 0;
-        if ((modifiers & Ctrl) && (modifiers & Alt)) result = 0;  // the PC has no such codes
+        KeyCode result = KeyCode::None;
+        if ((modifiers & Ctrl) && (modifiers & Alt)) result = KeyCode::None;  // the PC has no such codes
         else if (modifiers & Ctrl) result = row.ctrl;
         else if (modifiers & Alt) result = row.alt;
         else result = row.shift;
-        if (result == 0) return std::nullopt;
-        return code(result);
+        if (result == KeyCode::None) return std::nullopt;
+        return result;
     }
     return key;
 }
@@ -254,7 +252,7 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyCode>& keys)
         return;
     }
     if (byte == 0x00) {
-        keys.push_back(code(0x0300));  // Ctrl-@ (Ctrl-2 on the PC)
+        keys.push_back(KeyCode::CtrlAt);  // Ctrl-2 on the PC
         return;
     }
     if (byte < 0x80) {

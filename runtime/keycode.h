@@ -21,6 +21,23 @@ enum class KeyCode : std::uint16_t {
     End = 0x4F00, Down = 0x5000, PgDn = 0x5100, Ins = 0x5200, Del = 0x5300,
     CtrlLeft = 0x7300, CtrlRight = 0x7400, CtrlEnd = 0x7500, CtrlPgDn = 0x7600,
     CtrlHome = 0x7700, CtrlPgUp = 0x8400,
+    // Ctrl-@ has no character of its own: the PC gives it as a scan code.
+    CtrlAt = 0x0300, ShiftTab = 0x0F00,
+    Center = 0x4C00,  // keypad 5 without NumLock
+    F11 = 0x8500, F12 = 0x8600,
+    // Shift, Ctrl and Alt with the function keys; Shift leaves the cursor keys as they are.
+    ShiftF1 = 0x5400, ShiftF2 = 0x5500, ShiftF3 = 0x5600, ShiftF4 = 0x5700, ShiftF5 = 0x5800,
+    ShiftF6 = 0x5900, ShiftF7 = 0x5A00, ShiftF8 = 0x5B00, ShiftF9 = 0x5C00, ShiftF10 = 0x5D00,
+    CtrlF1 = 0x5E00, CtrlF2 = 0x5F00, CtrlF3 = 0x6000, CtrlF4 = 0x6100, CtrlF5 = 0x6200,
+    CtrlF6 = 0x6300, CtrlF7 = 0x6400, CtrlF8 = 0x6500, CtrlF9 = 0x6600, CtrlF10 = 0x6700,
+    AltF1 = 0x6800, AltF2 = 0x6900, AltF3 = 0x6A00, AltF4 = 0x6B00, AltF5 = 0x6C00,
+    AltF6 = 0x6D00, AltF7 = 0x6E00, AltF8 = 0x6F00, AltF9 = 0x7000, AltF10 = 0x7100,
+    ShiftF11 = 0x8700, ShiftF12 = 0x8800, CtrlF11 = 0x8900, CtrlF12 = 0x8A00,
+    AltF11 = 0x8B00, AltF12 = 0x8C00,
+    // Ctrl and Alt with the editing block.
+    CtrlUp = 0x8D00, CtrlCenter = 0x8F00, CtrlDown = 0x9100, CtrlIns = 0x9200, CtrlDel = 0x9300,
+    AltHome = 0x9700, AltUp = 0x9800, AltPgUp = 0x9900, AltLeft = 0x9B00, AltRight = 0x9D00,
+    AltEnd = 0x9F00, AltDown = 0xA000, AltPgDn = 0xA100, AltIns = 0xA200, AltDel = 0xA300,
 };
 
 constexpr std::uint16_t codeOf(KeyCode key) { return static_cast<std::uint16_t>(key); }
