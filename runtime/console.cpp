@@ -25,6 +25,20 @@ constexpr BoxChars SingleBox{196, 179, 218, 191, 192, 217};
 constexpr std::string_view MainModuleName = "KST";
 constexpr std::string_view KeyPromptText = "Press any key to continue...";
 
+// What the key prompt echoes of the key that ends it: a printable character as itself, and
+// Backspace and the function keys as the codes below (F1 255 down to F10 246).
+constexpr std::uint16_t FirstEchoed = 32;
+constexpr std::uint16_t LastEchoed = 126;
+struct PauseEcho {
+    KeyCode key;
+    std::uint8_t echo;
+};
+constexpr PauseEcho PauseEchoes[] = {
+    {KeyCode::Backspace, 127},
+    {KeyCode::F1, 255}, {KeyCode::F2, 254}, {KeyCode::F3, 253}, {KeyCode::F4, 252}, {KeyCode::F5, 251},
+    {KeyCode::F6, 250}, {KeyCode::F7, 249}, {KeyCode::F8, 248}, {KeyCode::F9, 247}, {KeyCode::F10, 246},
+};
+
 }  // namespace
 
 std::uint8_t parseColorSpec(std::string_view colorSpec)
@@ -325,12 +339,15 @@ void Console::waitForKey()
     KeyCode key = readKey();
     if (key == KeyCode::Esc && settings_.test(ESC_BREAK)) terminatePrompt();
     std::uint16_t code = codeOf(key);
-    if (code >= 32 && code <= 126) {
+    if (code >= FirstEchoed && code <= LastEchoed) {
         streamChar(static_cast<std::uint8_t>(code));
-    } else if (key == KeyCode::Backspace) {
-        streamChar(127);
-    } else if (code >= codeOf(KeyCode::F1) && code <= codeOf(KeyCode::F10) && (code & 0xFF) == 0) {
-        streamChar(static_cast<std::uint8_t>(314 - (code >> 8)));
+        return;
+    }
+    for (const PauseEcho& entry : PauseEchoes) {
+        if (entry.key == key) {
+            streamChar(entry.echo);
+            return;
+        }
     }
 }
 

@@ -43,6 +43,89 @@ bool digitClass(char t) { return t == '9' || t == '#'; }
 
 std::uint8_t byteOf(char c) { return static_cast<std::uint8_t>(c); }
 
+// What a key does in a field.
+enum class EditAction : std::uint8_t {
+    Ignore, Type, NextField, PreviousField, Right, Left, WordLeft, WordRight, DeleteLeft, Delete,
+    BlankToEnd, ToggleInsert, EndChecked, Abandon,
+};
+
+struct EditKey {
+    KeyCode key;
+    EditAction action;
+};
+
+// The editor's keys: each action's PC keys first, then its Ctrl-letter equivalents.
+constexpr EditKey EditKeys[] = {
+    {KeyCode::Enter, EditAction::NextField},
+    {KeyCode::Down, EditAction::NextField},
+    {KeyCode::CtrlRight, EditAction::NextField},
+    {KeyCode::CtrlX, EditAction::NextField},
+    {KeyCode::CtrlJ, EditAction::NextField},
+    {KeyCode::CtrlN, EditAction::NextField},
+    {KeyCode::CtrlB, EditAction::NextField},
+
+    {KeyCode::Up, EditAction::PreviousField},
+    {KeyCode::CtrlLeft, EditAction::PreviousField},
+    {KeyCode::CtrlE, EditAction::PreviousField},
+    {KeyCode::CtrlK, EditAction::PreviousField},
+    {KeyCode::CtrlU, EditAction::PreviousField},
+    {KeyCode::CtrlZ, EditAction::PreviousField},
+
+    {KeyCode::Right, EditAction::Right},
+    {KeyCode::CtrlD, EditAction::Right},
+    {KeyCode::CtrlL, EditAction::Right},
+
+    {KeyCode::Left, EditAction::Left},
+    {KeyCode::CtrlS, EditAction::Left},
+
+    {KeyCode::Home, EditAction::WordLeft},
+    {KeyCode::CtrlA, EditAction::WordLeft},
+
+    {KeyCode::End, EditAction::WordRight},
+    {KeyCode::CtrlF, EditAction::WordRight},
+
+    {KeyCode::Backspace, EditAction::DeleteLeft},  // Ctrl-H
+
+    // DEL is a character code, but it deletes rather than types.
+    {KeyCode::Del, EditAction::Delete},
+    {KeyCode::DeleteChar, EditAction::Delete},
+    {KeyCode::CtrlG, EditAction::Delete},
+
+    {KeyCode::CtrlY, EditAction::BlankToEnd},
+
+    {KeyCode::Ins, EditAction::ToggleInsert},
+    {KeyCode::CtrlV, EditAction::ToggleInsert},
+
+    {KeyCode::PgUp, EditAction::EndChecked},
+    {KeyCode::PgDn, EditAction::EndChecked},
+    {KeyCode::CtrlHome, EditAction::EndChecked},
+    {KeyCode::CtrlEnd, EditAction::EndChecked},
+    {KeyCode::CtrlPgUp, EditAction::EndChecked},
+    {KeyCode::CtrlPgDn, EditAction::EndChecked},
+    {KeyCode::CtrlC, EditAction::EndChecked},
+    {KeyCode::CtrlW, EditAction::EndChecked},
+    {KeyCode::CtrlR, EditAction::EndChecked},
+    {KeyCode::CtrlRightBracket, EditAction::EndChecked},
+    {KeyCode::CtrlCaret, EditAction::EndChecked},
+    {KeyCode::CtrlUnderscore, EditAction::EndChecked},
+
+    {KeyCode::Esc, EditAction::Abandon},
+    {KeyCode::CtrlQ, EditAction::Abandon},
+};
+
+// The characters a field can be typed with; every other code, the empty macro's 0 included,
+// does nothing.
+constexpr std::uint16_t FirstTyped = 32;
+constexpr std::uint16_t LastTyped = 254;
+
+EditAction actionOf(KeyCode key)
+{
+    for (const EditKey& entry : EditKeys)
+        if (entry.key == key) return entry.action;
+    std::uint16_t code = codeOf(key);
+    return code >= FirstTyped && code <= LastTyped ? EditAction::Type : EditAction::Ignore;
+}
+
 class FieldEditor {
 public:
     explicit FieldEditor(Runtime& runtime) : console_(runtime.console()), fields_(runtime.fields()) {}
@@ -104,53 +187,26 @@ private:
     // --- Keys ---------------------------------------------------------------------------
     void handleKey(KeyCode key)
     {
-        std::uint16_t code = codeOf(key);
-        switch (code) {
-        case 0x0D: case 0x5000: case 0x18: case 0x0A: case 0x0E: case 0x02: case 0x7400:
-            nextField();
-            return;
-        case 0x4800: case 0x05: case 0x0B: case 0x15: case 0x1A: case 0x7300:
-            previousField(false);
-            return;
-        case 0x4D00: case 0x04: case 0x0C:
-            advance(false);
-            return;
-        case 0x4B00: case 0x13:
-            moveLeft();
-            return;
-        case 0x4700: case 0x01:
-            wordLeft();
-            return;
-        case 0x4F00: case 0x06:
-            wordRight();
-            return;
-        case 0x08:
-            backspace();
-            return;
-        // DEL is a character code, but it deletes rather than types.
-        case 0x5300: case 0x7F: case 0x07:
-            deleteAtCursor();
-            return;
-        case 0x19:
-            blankToEnd();
-            return;
-        case 0x5200: case 0x16:
+        switch (actionOf(key)) {
+        case EditAction::NextField: nextField(); return;
+        case EditAction::PreviousField: previousField(false); return;
+        case EditAction::Right: advance(false); return;
+        case EditAction::Left: moveLeft(); return;
+        case EditAction::WordLeft: wordLeft(); return;
+        case EditAction::WordRight: wordRight(); return;
+        case EditAction::DeleteLeft: backspace(); return;
+        case EditAction::Delete: deleteAtCursor(); return;
+        case EditAction::BlankToEnd: blankToEnd(); return;
+        case EditAction::ToggleInsert:
             insertMode_ = !insertMode_;
             if (on(ROW0_MESSAGES)) showIndicator();
             placeOn(cursor_);
             return;
-        case 0x4900: case 0x5100: case 0x7500: case 0x7700: case 0x8400: case 0x7600:
-        case 0x03: case 0x17: case 0x12: case 0x1D: case 0x1E: case 0x1F:
-            endWithCheck();
-            return;
-        case 0x1B: case 0x11:
-            done_ = true;  // abandon: what this visit typed is lost
-            return;
-        default:
-            break;
+        case EditAction::EndChecked: endWithCheck(); return;
+        case EditAction::Abandon: done_ = true; return;  // what this visit typed is lost
+        case EditAction::Type: typing(static_cast<std::uint8_t>(codeOf(key))); return;
+        case EditAction::Ignore: return;
         }
-        if (code >= 32 && code <= 254) typing(static_cast<std::uint8_t>(code));
-        // Every other code, the empty macro's 0 included, does nothing.
     }
 
     // --- Moving between fields -----------------------------------------------------------
