@@ -16,10 +16,10 @@ class Printer {
 public:
     explicit Printer(PrinterDevice& device);
 
-    OutputDevice device() const { return device_; }
+    OutputDevice output() const { return output_; }
     // Only switches where positioned output goes: the row and column stay as they are, and
     // nothing is sent.
-    void select(OutputDevice device) { device_ = device; }
+    void select(OutputDevice output) { output_ = output; }
 
     int row() const { return row_; }        // PROW
     int column() const { return column_; }  // PCOL
@@ -43,7 +43,7 @@ public:
 
 private:
     PrinterDevice& out_;
-    OutputDevice device_ = OutputDevice::Screen;
+    OutputDevice output_ = OutputDevice::Screen;
     // 16-bit counters: they wrap as the printer's own counters do.
     std::int16_t row_ = 0;
     std::int16_t column_ = 0;

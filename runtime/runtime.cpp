@@ -158,7 +158,7 @@ void Runtime::positionedStatement(int mode, std::initializer_list<Value> argumen
     const Value* shown = take(SHOW);
     int r = toInteger(row);
     int c = toInteger(column);
-    bool onPrinter = printer_.device() == OutputDevice::Printer;
+    bool onPrinter = printer_.output() == OutputDevice::Printer;
 
     if (onPrinter) printer_.moveTo(r, c, testFlag(EJECT_FORM_FEED));
     else console_.placeCursor(r, c);

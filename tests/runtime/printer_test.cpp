@@ -163,7 +163,7 @@ TEST(Printer, StartsOnScreenWithCountersAtZero)
 {
     MemoryPrinterDevice device;
     Printer printer(device);
-    EXPECT_EQ(printer.device(), OutputDevice::Screen);
+    EXPECT_EQ(printer.output(), OutputDevice::Screen);
     EXPECT_EQ(printer.row(), 0);
     EXPECT_EQ(printer.column(), 0);
     EXPECT_EQ(printer.margin(), 0);
@@ -178,9 +178,9 @@ TEST(Printer, SelectingDoesNotTouchCountersOrSendAnything)
     const std::string before = device.bytes();
     printer.select(OutputDevice::Printer);
     printer.select(OutputDevice::Screen);
-    EXPECT_EQ(printer.device(), OutputDevice::Screen);
+    EXPECT_EQ(printer.output(), OutputDevice::Screen);
     printer.select(OutputDevice::Printer);
-    EXPECT_EQ(printer.device(), OutputDevice::Printer);
+    EXPECT_EQ(printer.output(), OutputDevice::Printer);
     EXPECT_EQ(printer.row(), 3);
     EXPECT_EQ(printer.column(), 10);
     EXPECT_TRUE(samePrintout(device.bytes(), before));
