@@ -116,7 +116,7 @@ void Console::writeChar(std::uint8_t c)
     switch (c) {
     case '\r': col_ = 0; return;
     case '\n': lineFeed(); return;
-    case 7:
+    case Bell:
         terminal_.beep();
         return;
     default:
@@ -227,7 +227,7 @@ void Console::enqueue(KeyCode key)
 {
     int capacity = settings_.test(ESC_BREAK) ? TypeAheadSetting : TypeAheadCapacityNoBreak;
     if (typeAheadCount_ >= capacity) {
-        writeChar(7);
+        beep();
         return;
     }
     typeAhead_[static_cast<std::size_t>((typeAheadHead_ + typeAheadCount_) % TypeAheadSetting)] = key;
@@ -308,7 +308,7 @@ KeyCode Console::readEditorKey()
 
 void Console::terminatePrompt()
 {
-    writeChar(7);
+    beep();
     SettingFlags saved = settings_;
     settings_.set(STREAM_TO_SCREEN, true);
     settings_.set(ESC_BREAK, false);
@@ -328,7 +328,7 @@ void Console::terminatePrompt()
             settings_ = saved;
             return;
         }
-        writeChar(7);
+        beep();
     }
 }
 

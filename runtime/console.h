@@ -21,6 +21,9 @@ enum class BoxStyle { Erase, Double, Single };
 constexpr std::uint8_t StandardStartAttr = 7;   // light grey on black
 constexpr std::uint8_t EnhancedStartAttr = 112;  // black on light grey
 
+// The character that rings the terminal's bell rather than taking a cell.
+constexpr std::uint8_t Bell = 7;
+
 // The attribute a ColorSpec such as "W", "B+" or "GR+/B" names.
 std::uint8_t parseColorSpec(std::string_view colorSpec);
 
@@ -59,7 +62,7 @@ public:
     // Blanks the whole screen and homes the cursor; the runtime also drops pending fields.
     void clearScreen();
     void drawBox(int top, int left, int bottom, int right, BoxStyle style);
-    void beep() { writeChar(7); }
+    void beep() { writeChar(Bell); }
 
     // Console text stream: to every destination of the settings' mask.
     void streamChar(std::uint8_t c);

@@ -117,7 +117,7 @@ void Runtime::showErrorReport(const RuntimeError& error)
         text(error.detail());
     }
     newLine();
-    c.writeChar(7);
+    c.beep();
     newLine();
 
     if (haveFile) {

@@ -25,7 +25,6 @@ constexpr int RangeFallbackBlanks = 44;
 constexpr int RestRow = 23;
 constexpr int RestCol = 0;
 
-constexpr std::uint8_t Bell = 7;
 constexpr char Blank = ' ';
 
 // The template characters whose positions take letters; "9" and "#" take digits and signs.
@@ -157,7 +156,7 @@ private:
     bool on(int setting) const { return console_.settings().test(setting); }
     void beep()
     {
-        if (on(BEEP)) console_.writeChar(Bell);
+        if (on(BEEP)) console_.beep();
     }
 
     // --- The screen ---------------------------------------------------------------------

@@ -67,7 +67,7 @@ int Runtime::run(const Program& program)
     program_ = &program;
     std::byte* memory = memory_->obtain(WorkingMemorySize);
     if (memory == nullptr) {
-        console_.writeChar(7);
+        console_.beep();
         console_.streamNewLine();
         console_.streamText("Not enough memory");
         terminal_.finish(console_.screen());
