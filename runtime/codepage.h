@@ -6,6 +6,10 @@
 
 namespace kestora {
 
+// Upper case of the ASCII letters a to z; every other character, the code page's accented
+// letters included, stays as it is. Names, colour letters and module names are read this way.
+constexpr char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // The Unicode character that shows the code page 437 character `code`.
 char32_t unicodeOf(std::uint8_t code);
 // The code page 437 character shown by `ch`, if code page 437 has one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runtime/codepage.h"
 #include "runtime/errors.h"
 #include "runtime/printer.h"
 
@@ -48,8 +49,7 @@ std::uint8_t parseColorSpec(std::string_view colorSpec)
     bool bright = false;
     bool blink = false;
     for (std::size_t i = 0; i < colorSpec.size(); ++i) {
-        char c = colorSpec[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        char c = asciiUpper(colorSpec[i]);
         if (c >= '0' && c <= '9') {
             int n = 0;
             while (i < colorSpec.size() && colorSpec[i] >= '0' && colorSpec[i] <= '9') n = n * 10 + (colorSpec[i++] - '0');

@@ -42,6 +42,15 @@ bool digitClass(char t) { return t == '9' || t == '#'; }
 
 std::uint8_t byteOf(char c) { return static_cast<std::uint8_t>(c); }
 
+// A number's text as typed, without the thousands separators the template put into it.
+FixedText<255> withoutSeparators(std::string_view text)
+{
+    FixedText<255> digits;
+    for (char c : text)
+        if (c != ',') digits.push_back(c);
+    return digits;
+}
+
 // What a key does in a field.
 enum class EditAction : std::uint8_t {
     Ignore, Type, NextField, PreviousField, Right, Left, WordLeft, WordRight, DeleteLeft, Delete,
@@ -462,10 +471,7 @@ private:
     // written from the field's first character. Returns the number.
     double showNumber(std::string_view text)
     {
-        FixedText<255> digits;
-        for (char c : text)
-            if (c != ',') digits.push_back(c);
-        double x = textToNumber(digits.view());
+        double x = textToNumber(withoutSeparators(text).view());
         edit_.assign(fieldNumberText(x, tmpl()).view());
         writeFrom(0);
         return x;
@@ -543,9 +549,7 @@ private:
 Value storedValue(const InputField& field)
 {
     if (!field.numeric) return Value::text(field.text.view());
-    FixedText<255> digits;
-    for (char c : field.text.view())
-        if (c != ',') digits.push_back(c);
+    FixedText<255> digits = withoutSeparators(field.text.view());
     return Value::number(textToNumber(digits.view()), static_cast<int>(digits.size()), field.decimals);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/codepage.h"
 #include "runtime/errors.h"
 
 namespace kestora {
@@ -26,7 +27,7 @@ FixedText<255> normaliseModuleName(std::string_view name)
     std::size_t cut = name.find_last_of(":\\");
     if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
     FixedText<255> upper;
-    for (char c : name) upper.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+    for (char c : name) upper.push_back(asciiUpper(c));
     return upper;
 }
 

@@ -37,8 +37,6 @@ private:
     Console& console_;
 };
 
-int decimalRoom(int d) { return d + (d > 0 ? 1 : 0); }
-
 }  // namespace
 
 Runtime::Runtime(Terminal& terminal, PrinterDevice& printerDevice, WorkingMemory* memory)

@@ -10,9 +10,6 @@ namespace kestora {
 
 namespace {
 
-// The room that d decimals take together with their point.
-int decimalRoom(int d) { return d + (d > 0 ? 1 : 0); }
-
 // Width and decimals are held in one byte each. A count that a long chain of products and
 // ROUNDs drives past what a byte holds stops at 255: a wrapped count would make the plain
 // form cut the number to a few characters, while a saturated one still shows every digit

@@ -14,6 +14,9 @@ constexpr int DecimalsSetting = 2;
 // The longest character value.
 constexpr int MaxTextLength = 255;
 
+// The room that d decimals take in a number's text together with their point.
+constexpr int decimalRoom(int d) { return d + (d > 0 ? 1 : 0); }
+
 class Value {
 public:
     enum class Kind : std::uint8_t { Undefined, Character, Number, Logical };

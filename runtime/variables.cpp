@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/codepage.h"
 #include "runtime/errors.h"
 #include "runtime/short_text.h"
 
@@ -83,7 +84,7 @@ VariableStore::Name VariableStore::normalise(std::string_view name)
     n.length = 0;
     for (char c : name) {
         if (c == ' ' || n.length == NameLength) break;
-        n.chars[n.length++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        n.chars[n.length++] = asciiUpper(c);
     }
     return n;
 }
