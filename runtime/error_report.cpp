@@ -1,6 +1,8 @@
 // The error report with which every runtime error ends the program: the error number, its
 // message from ERROR.TXT, the detail, and, when ERROR.TXT is present, a status report of the
 // call chain and the variables.
+#include "runtime/error_report.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -10,8 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runtime/runtime.h"
-#include "runtime/templates.h"
+#include "runtime/shown_value.h"
 
 namespace kestora {
 
@@ -77,9 +78,9 @@ char typeLetter(const Value& v)
 
 }  // namespace
 
-void Runtime::showErrorReport(const RuntimeError& error)
+void showErrorReport(Console& c, const RuntimeError& error, const CallStack& calls, const VariableStore& variables,
+                     std::string_view mainModule)
 {
-    Console& c = console_;
     // A printer that fails while it echoes the report must not hide the report itself.
     auto text = [&](std::string_view s) {
         try {
@@ -121,13 +122,13 @@ void Runtime::showErrorReport(const RuntimeError& error)
     newLine();
 
     if (haveFile) {
-        for (int level = calls_.level(); level >= 1; --level) {
+        for (int level = calls.level(); level >= 1; --level) {
             text("Called from - ");
-            text(calls_.at(level).name);
+            text(calls.at(level).name);
             newLine();
         }
         text("Called from - ");
-        text(program_->mainModule);
+        text(mainModule);
         newLine(2);
         text(" ******** INTERNAL STATUS REPORT : ");
         newLine(2);
@@ -138,7 +139,7 @@ void Runtime::showErrorReport(const RuntimeError& error)
             newLine(3);
             text("Memory variables contents :");
             newLine(2);
-            variables_.forEach([&](std::string_view name, const Value& value, int owner) {
+            variables.forEach([&](std::string_view name, const Value& value, int owner) {
                 FixedText<255> line;
                 line.assign(name);
                 line.resize(11, ' ');
@@ -151,18 +152,18 @@ void Runtime::showErrorReport(const RuntimeError& error)
                     line.push_back('"');
                 } else {
                     FixedText<255> shown;
-                    formatShown(value, nullptr, shown);
+                    formatShown(value, nullptr, c.settings().test(GLOBAL_DECIMALS), shown);
                     std::string_view s = shown.view();
                     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
                     line.append(s);
                 }
                 line.append("  (");
-                line.append(owner == 0 ? program_->mainModule : calls_.at(owner).name.view());
+                line.append(owner == 0 ? mainModule : calls.at(owner).name.view());
                 line.append(")");
                 text(line);
                 newLine();
             });
-            std::snprintf(buffer, sizeof buffer, "Total : %6d", variables_.count());
+            std::snprintf(buffer, sizeof buffer, "Total : %6d", variables.count());
             text(buffer);
             newLine();
             newLine(3);
@@ -179,7 +180,7 @@ void Runtime::showErrorReport(const RuntimeError& error)
     text("          ++++++<<   ");
     text("ABORTING");
     text("  ");
-    text(program_->mainModule);
+    text(mainModule);
     text(" !!   >>++++++");
     newLine(2);
     // No data or alternate files are ever open, so there is nothing to close here; the

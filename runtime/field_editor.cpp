@@ -1,12 +1,13 @@
 // The field editor: the only way a person enters anything. It walks the pending input fields
 // in registration order, lets the keys type, insert and delete on each field's template,
-// rebuilds numbers as they are typed, checks bounds as a field is left, and at the end stores
-// every changed field back into its variable. All state lives in fixed buffers.
+// rebuilds numbers as they are typed, checks bounds as a field is left, and keeps the text of
+// every field that is left changed. All state lives in fixed buffers.
+#include "runtime/field_editor.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/runtime.h"
 #include "runtime/templates.h"
 
 namespace kestora {
@@ -136,7 +137,7 @@ EditAction actionOf(KeyCode key)
 
 class FieldEditor {
 public:
-    explicit FieldEditor(Runtime& runtime) : console_(runtime.console()), fields_(runtime.fields()) {}
+    FieldEditor(Console& console, PendingFields& fields) : console_(console), fields_(fields) {}
 
     void run()
     {
@@ -544,32 +545,23 @@ private:
     bool done_ = false;
 };
 
-// A numeric field gives its number with the width of its text without separators and the
-// field's decimals, exactly so; a character field gives its whole text, literals included.
-Value storedValue(const InputField& field)
+}  // namespace
+
+Value fieldValue(const InputField& field)
 {
     if (!field.numeric) return Value::text(field.text.view());
     FixedText<255> digits = withoutSeparators(field.text.view());
     return Value::number(textToNumber(digits.view()), static_cast<int>(digits.size()), field.decimals);
 }
 
-}  // namespace
-
-void Runtime::editFields()
+void editPendingFields(Console& console, PendingFields& fields)
 {
-    if (!fields_.empty()) {
-        FieldEditor editor(*this);
+    if (!fields.empty()) {
+        FieldEditor editor(console, fields);
         editor.run();
     }
-    console_.selectStandard();
-    console_.placeCursor(RestRow, RestCol);
-    // The fields are forgotten once their values are stored; nothing else can run in between.
-    int count = fields_.size();
-    for (int i = 0; i < count; ++i) {
-        const InputField& field = fields_[i];
-        if (field.changed) storeUnadjusted(field.name.view(), storedValue(field));
-    }
-    fields_.clear();
+    console.selectStandard();
+    console.placeCursor(RestRow, RestCol);
 }
 
 }  // namespace kestora

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "runtime/error_report.h"
+#include "runtime/field_editor.h"
+#include "runtime/shown_value.h"
 #include "runtime/templates.h"
 
 namespace kestora {
@@ -86,7 +89,7 @@ int Runtime::run(const Program& program)
     } catch (const RuntimeError& error) {
         lastError_ = error;
         try {
-            showErrorReport(error);
+            showErrorReport(console_, error, calls_, variables_, program.mainModule);
             endProgram();
         } catch (const TerminalLost&) {
             printerDevice_.close();
@@ -113,33 +116,6 @@ void Runtime::endProgram()
     terminal_.finish(console_.screen());
 }
 
-void Runtime::formatShown(const Value& shown, const Value* showTemplate, FixedText<255>& out) const
-{
-    switch (shown.kind()) {
-    case Value::Kind::Number: {
-        int width = shown.width();
-        int decimals = shown.decimals();
-        if (testFlag(GLOBAL_DECIMALS)) {
-            width = shown.integerDigits() + decimalRoom(DecimalsSetting);
-            decimals = DecimalsSetting;
-        }
-        if (showTemplate != nullptr) out.assign(templatedNumber(shown.num(), width, decimals, showTemplate->chars()).view());
-        else out.assign(plain(shown.num(), width, decimals).view());
-        return;
-    }
-    case Value::Kind::Character:
-        if (showTemplate != nullptr) out.assign(templatedText(shown.chars(), showTemplate->chars()).view());
-        else out.assign(shown.chars());
-        return;
-    case Value::Kind::Logical:
-        out.assign(shown.truth() ? "T" : "F");
-        return;
-    case Value::Kind::Undefined:
-        out.clear();
-        return;
-    }
-}
-
 void Runtime::positionedStatement(int mode, std::initializer_list<Value> arguments, const Value& column, const Value& row)
 {
     NoScrollWhile noScroll(console_);
@@ -164,7 +140,7 @@ void Runtime::positionedStatement(int mode, std::initializer_list<Value> argumen
     if (shown != nullptr) {
         console_.pollKeyboard();
         FixedText<255> text;
-        formatShown(*shown, showTemplate, text);
+        formatShown(*shown, showTemplate, testFlag(GLOBAL_DECIMALS), text);
         if (onPrinter) printer_.countedText(text);
         else console_.writeText(text);
     }
@@ -271,6 +247,18 @@ void Runtime::store(std::string_view name, const Value& value)
 {
     Value adjusted = adjustedForStore(value, testFlag(GLOBAL_DECIMALS));
     if (variables_.store(name, adjusted, calls_.level())) calls_.current().createdVariables = true;
+}
+
+void Runtime::editFields()
+{
+    editPendingFields(console_, fields_);
+    // The fields are forgotten once their values are stored; nothing else can run in between.
+    int count = fields_.size();
+    for (int i = 0; i < count; ++i) {
+        const InputField& field = fields_[i];
+        if (field.changed) storeUnadjusted(field.name.view(), fieldValue(field));
+    }
+    fields_.clear();
 }
 
 void Runtime::storeUnadjusted(std::string_view name, const Value& value)

@@ -84,7 +84,7 @@ public:
     static Value charFromCode(int code);
     static Value spaces(int count);
 
-    // --- The mechanisms, for the field editor and for tests ---------------------------------
+    // --- The mechanisms, for tests -----------------------------------------------------------
     Console& console() { return console_; }
     Printer& printer() { return printer_; }
     PendingFields& fields() { return fields_; }
@@ -92,8 +92,6 @@ public:
     CallStack& calls() { return calls_; }
     char leftMark() const { return leftMark_; }
     char rightMark() const { return rightMark_; }
-    // The text a value shows as, through a template or in its plain form.
-    void formatShown(const Value& shown, const Value* showTemplate, FixedText<255>& out) const;
     // The error that ended the last run, if one did (number 0 otherwise).
     const RuntimeError& lastError() const { return lastError_; }
 
@@ -101,7 +99,6 @@ private:
     void registerField(const Value& variableName, const Value* fieldTemplate, const Value* high, const Value* low);
     void returnFromModule();
     void endProgram();
-    void showErrorReport(const RuntimeError& error);
     void startUp();
 
     Terminal& terminal_;

@@ -1,0 +1,12 @@
+#pragma once
+// The text a value shows as on the screen or a printed page: through a display template, or
+// in its plain form.
+#include "runtime/fixed_text.h"
+#include "runtime/value.h"
+
+namespace kestora {
+
+// With globalDecimals a number shows the runtime-wide decimals instead of its own.
+void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, FixedText<255>& out);
+
+}  // namespace kestora
