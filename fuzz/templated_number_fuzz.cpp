@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double x = numberOf(in[0], bits, (selector >> 4) % 8);
     const std::string_view tmpl = ApplicationTemplates[selector % ApplicationTemplates.size()];
 
-    kestora::FormattedText built = kestora::templatedNumber(x, width, decimals, tmpl);
-    kestora::FormattedText defined = kestora::templatedNumberByDefinition(x, width, decimals, tmpl);
+    kestora::ValueText built = kestora::templatedNumber(x, width, decimals, tmpl);
+    kestora::ValueText defined = kestora::templatedNumberByDefinition(x, width, decimals, tmpl);
     if (built.view() != defined.view()) {
         std::fprintf(stderr, "templated_number_fuzz: x=%.17g (bits %016llx) width=%d decimals=%d template=[%.*s]: [%.*s] against [%.*s]\n",
                      x, static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)), width, decimals,

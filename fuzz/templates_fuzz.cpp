@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t templateLength = std::min(tmpl.size(), MaxTemplateLength);
 
-    FormattedText p = plain(x, width, decimals);
+    ValueText p = plain(x, width, decimals);
     if (p.size() > 255) fail("plain form longer than 255", x, width, decimals, {}, p.view());
     if (p.size() != static_cast<std::size_t>(std::min(width, PlainRoom)))
         fail("plain form not min(width, 40) long", x, width, decimals, {}, p.view());
@@ -169,15 +169,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("plain form read back is not x rounded", x, width, decimals, {}, p.view());
     }
 
-    FormattedText t = templatedNumber(x, width, decimals, tmpl);
+    ValueText t = templatedNumber(x, width, decimals, tmpl);
     if (t.size() != templateLength) fail("templated number not the template's length", x, width, decimals, tmpl, t.view());
     if (templatedNumber(x, width, decimals, tmpl).view() != t.view())
         fail("templated number differs when built again", x, width, decimals, tmpl, t.view());
 
-    FormattedText f = fieldNumberText(x, tmpl);
+    ValueText f = fieldNumberText(x, tmpl);
     if (f.size() != templateLength) fail("field text not the template's length", x, width, decimals, tmpl, f.view());
 
-    FormattedText c = templatedText(value, tmpl);
+    ValueText c = templatedText(value, tmpl);
     if (c.size() != std::min({value.size(), tmpl.size(), MaxTemplateLength}))
         fail("templated text not the shorter length", x, width, decimals, tmpl, c.view());
 

@@ -140,7 +140,7 @@ void showErrorReport(Console& c, const RuntimeError& error, const CallStack& cal
             text("Memory variables contents :");
             newLine(2);
             variables.forEach([&](std::string_view name, const Value& value, int owner) {
-                FixedText<255> line;
+                ValueText line;
                 line.assign(name);
                 line.resize(11, ' ');
                 line.append("Pri ");
@@ -151,7 +151,7 @@ void showErrorReport(Console& c, const RuntimeError& error, const CallStack& cal
                     line.append(value.chars());
                     line.push_back('"');
                 } else {
-                    FixedText<255> shown;
+                    ValueText shown;
                     formatShown(value, nullptr, c.settings().test(GLOBAL_DECIMALS), shown);
                     std::string_view s = shown.view();
                     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);

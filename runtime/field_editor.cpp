@@ -44,9 +44,9 @@ bool digitClass(char t) { return t == '9' || t == '#'; }
 std::uint8_t byteOf(char c) { return static_cast<std::uint8_t>(c); }
 
 // A number's text as typed, without the thousands separators the template put into it.
-FixedText<255> withoutSeparators(std::string_view text)
+ValueText withoutSeparators(std::string_view text)
 {
-    FixedText<255> digits;
+    ValueText digits;
     for (char c : text)
         if (c != ',') digits.push_back(c);
     return digits;
@@ -473,7 +473,7 @@ private:
     double showNumber(std::string_view text)
     {
         double x = textToNumber(withoutSeparators(text).view());
-        edit_.assign(fieldNumberText(x, tmpl()).view());
+        edit_ = fieldNumberText(x, tmpl());
         writeFrom(0);
         return x;
     }
@@ -506,8 +506,8 @@ private:
             return;
         }
         InputField& f = field();
-        FormattedText low = plain(f.low, f.width, f.decimals);
-        FormattedText high = plain(f.high, f.width, f.decimals);
+        ValueText low = plain(f.low, f.width, f.decimals);
+        ValueText high = plain(f.high, f.width, f.decimals);
         console_.selectStandard();
         console_.placeCursor(MessageRow, RangeCol);
         console_.writeText("Range is ");
@@ -537,7 +537,7 @@ private:
     Console& console_;
     PendingFields& fields_;
     int current_ = 0;
-    FixedText<255> edit_;
+    ValueText edit_;
     int cursor_ = 0;
     bool edited_ = false;
     bool waitingFull_ = false;
@@ -550,7 +550,7 @@ private:
 Value fieldValue(const InputField& field)
 {
     if (!field.numeric) return Value::text(field.text.view());
-    FixedText<255> digits = withoutSeparators(field.text.view());
+    ValueText digits = withoutSeparators(field.text.view());
     return Value::number(textToNumber(digits.view()), static_cast<int>(digits.size()), field.decimals);
 }
 

@@ -79,13 +79,13 @@ bool characterFieldAccepts(char templateChar, std::uint8_t c)
     }
 }
 
-void defaultTextTemplate(std::size_t length, FixedText<255>& out)
+void defaultTextTemplate(std::size_t length, ValueText& out)
 {
     out.clear();
     out.resize(length, 'X');
 }
 
-void defaultNumberTemplate(int width, int decimals, FixedText<255>& out)
+void defaultNumberTemplate(int width, int decimals, ValueText& out)
 {
     out.clear();
     out.resize(static_cast<std::size_t>(width > 0 ? width : 1), '9');

@@ -29,8 +29,8 @@ struct InputField {
     std::uint8_t decimals = 0;  // numeric fields: template characters after the first "."
     // The value as the field shows it; a character value's characters beyond the template
     // follow it.
-    FixedText<255> text;
-    FixedText<255> fieldTemplate;
+    ValueText text;
+    ValueText fieldTemplate;
     bool hasRange = false;
     double low = 0;
     double high = 0;
@@ -79,7 +79,7 @@ bool isLetter(std::uint8_t c);
 std::uint8_t upperCased(std::uint8_t c);
 
 // Default templates of a field registered without one.
-void defaultTextTemplate(std::size_t length, FixedText<255>& out);
-void defaultNumberTemplate(int width, int decimals, FixedText<255>& out);
+void defaultTextTemplate(std::size_t length, ValueText& out);
+void defaultNumberTemplate(int width, int decimals, ValueText& out);
 
 }  // namespace kestora

@@ -33,6 +33,7 @@ public:
         if (n > size_) std::fill(data_ + size_, data_ + n, fill);
         size_ = n;
     }
+    void appendRepeated(char c, std::size_t n) { resize(size_ + std::min(n, Capacity - size_), c); }
     void clear() { size_ = 0; }
 
     std::string_view view() const { return {data_, size_}; }
@@ -47,5 +48,10 @@ private:
     char data_[Capacity] = {};
     std::size_t size_ = 0;
 };
+
+// The longest text the runtime holds: a character value, a template, a field's text, and the
+// text any of them shows as.
+constexpr std::size_t LongestText = 255;
+using ValueText = FixedText<LongestText>;
 
 }  // namespace kestora

@@ -22,11 +22,11 @@ const ModuleInfo* ProcedureLibrary::find(std::string_view upperName) const
     return nullptr;
 }
 
-FixedText<255> normaliseModuleName(std::string_view name)
+ValueText normaliseModuleName(std::string_view name)
 {
     std::size_t cut = name.find_last_of(":\\");
     if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-    FixedText<255> upper;
+    ValueText upper;
     for (char c : name) upper.push_back(asciiUpper(c));
     return upper;
 }

@@ -56,7 +56,7 @@ constexpr int ModuleNameLength = 8;
 constexpr int MaxCallLevels = 48;
 
 // The name a call gives, as it is looked up: upper case, without a leading directory part.
-FixedText<255> normaliseModuleName(std::string_view name);
+ValueText normaliseModuleName(std::string_view name);
 
 class CallStack {
 public:

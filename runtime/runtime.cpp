@@ -139,7 +139,7 @@ void Runtime::positionedStatement(int mode, std::initializer_list<Value> argumen
 
     if (shown != nullptr) {
         console_.pollKeyboard();
-        FixedText<255> text;
+        ValueText text;
         formatShown(*shown, showTemplate, testFlag(GLOBAL_DECIMALS), text);
         if (onPrinter) printer_.countedText(text);
         else console_.writeText(text);
@@ -172,13 +172,13 @@ void Runtime::registerField(const Value& variableName, const Value* fieldTemplat
     std::string_view shownText;
     if (field.numeric) {
         field.decimals = static_cast<std::uint8_t>(templateDecimals(field.fieldTemplate));
-        field.text.assign(fieldNumberText(value.num(), field.fieldTemplate).view());
+        field.text = fieldNumberText(value.num(), field.fieldTemplate);
         field.width = static_cast<std::uint8_t>(field.text.size());
         field.displayWidth = field.width;
         shownText = field.text;
     } else {
         std::string_view chars = value.chars();
-        field.text.assign(templatedText(chars, field.fieldTemplate).view());
+        field.text = templatedText(chars, field.fieldTemplate);
         field.displayWidth = static_cast<std::uint8_t>(field.text.size());
         // A value longer than its template keeps its tail behind the shown text.
         std::size_t reached = std::min(chars.size(), field.fieldTemplate.size());

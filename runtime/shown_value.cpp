@@ -4,7 +4,7 @@
 
 namespace kestora {
 
-void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, FixedText<255>& out)
+void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out)
 {
     switch (shown.kind()) {
     case Value::Kind::Number: {
@@ -14,12 +14,12 @@ void formatShown(const Value& shown, const Value* showTemplate, bool globalDecim
             width = shown.integerDigits() + decimalRoom(DecimalsSetting);
             decimals = DecimalsSetting;
         }
-        if (showTemplate != nullptr) out.assign(templatedNumber(shown.num(), width, decimals, showTemplate->chars()).view());
-        else out.assign(plain(shown.num(), width, decimals).view());
+        if (showTemplate != nullptr) out = templatedNumber(shown.num(), width, decimals, showTemplate->chars());
+        else out = plain(shown.num(), width, decimals);
         return;
     }
     case Value::Kind::Character:
-        if (showTemplate != nullptr) out.assign(templatedText(shown.chars(), showTemplate->chars()).view());
+        if (showTemplate != nullptr) out = templatedText(shown.chars(), showTemplate->chars());
         else out.assign(shown.chars());
         return;
     case Value::Kind::Logical:

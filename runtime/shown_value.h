@@ -7,6 +7,6 @@
 namespace kestora {
 
 // With globalDecimals a number shows the runtime-wide decimals instead of its own.
-void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, FixedText<255>& out);
+void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out);
 
 }  // namespace kestora

@@ -45,9 +45,9 @@ constexpr int AsteriskDigits = 99;
 bool isDigitPosition(char c) { return c == '9' || c == '#' || c == '$' || c == '*'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-FormattedText asterisks(int room)
+ValueText asterisks(int room)
 {
-    FormattedText out;
+    ValueText out;
     out.appendRepeated('*', static_cast<std::size_t>(room));
     return out;
 }
@@ -147,9 +147,9 @@ int unpadded(bool negative, const Digits& digits, int decimals, char* text)
 }
 
 // A text that fits its width, padded on the left to `room` characters.
-FormattedText padded(const char* text, int len, bool negative, int intDigits, int room)
+ValueText padded(const char* text, int len, bool negative, int intDigits, int room)
 {
-    FormattedText out;
+    ValueText out;
     int pad = room - len;
     int sign = negative ? 1 : 0;
     if (intDigits == 0 && pad > 0) {
@@ -169,7 +169,7 @@ FormattedText padded(const char* text, int len, bool negative, int intDigits, in
 // in exponent form, "-1.2345678901234567891E+25": the leading digit, a point and as many of
 // the following significant digits as the room leaves (rounded half up, trailing zeros
 // dropped), "E+" and a two-digit exponent, padded on the left to the room.
-FormattedText exponentForm(bool negative, const char* digits, int intDigits, int room)
+ValueText exponentForm(bool negative, const char* digits, int intDigits, int room)
 {
     char mantissa[SignificantDigits + 1];
     int available = std::min(intDigits, SignificantDigits);
@@ -201,7 +201,7 @@ FormattedText exponentForm(bool negative, const char* digits, int intDigits, int
     text[len++] = static_cast<char>('0' + exponent / 10);
     text[len++] = static_cast<char>('0' + exponent % 10);
 
-    FormattedText out;
+    ValueText out;
     out.appendRepeated(' ', static_cast<std::size_t>(std::max(room - len, 0)));
     out.append({text, static_cast<std::size_t>(len)});
     return out;
@@ -211,7 +211,7 @@ FormattedText exponentForm(bool negative, const char* digits, int intDigits, int
 // the sign and integer digits alone are wider than `width`, otherwise the exponent form.
 // Such a number is a whole number, so its decimals are all 0 and cutting decimals to make
 // it fit never rounds.
-FormattedText widePlain(bool negative, double magnitude, int width, int room)
+ValueText widePlain(bool negative, double magnitude, int width, int room)
 {
     char digits[320];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 0);
@@ -289,14 +289,14 @@ std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std:
 
 // Lays the number out in the (cut) template, from the digit pattern on. `s` is the number's
 // second plain form, with the template's width and decimals.
-FormattedText layOut(std::string_view s, const DigitPattern& shape, std::string_view tmpl)
+ValueText layOut(std::string_view s, const DigitPattern& shape, std::string_view tmpl)
 {
     const char* pattern = shape.chars;
     std::size_t patternLength = shape.length;
     int width = shape.digits.width;
     int decimals = shape.digits.decimals;
 
-    FormattedText out;
+    ValueText out;
     bool fits = s.find('E') == std::string_view::npos &&
                 (decimals > 0 ? s.size() > static_cast<std::size_t>(decimals) && s[s.size() - 1 - static_cast<std::size_t>(decimals)] == '.'
                               : s.find('.') == std::string_view::npos);
@@ -382,7 +382,7 @@ constexpr int ByDigitsIntegerDigits = 17;
 // decimals, one more in the last place when the digits cut off stand for more than a half,
 // unless they lie within that bound of the half: then, and when either form does not fit
 // its width, this gives up (false) and the definition is followed.
-bool secondPlainByDigits(double x, int width, int decimals, const TemplateDigits& target, FormattedText& out)
+bool secondPlainByDigits(double x, int width, int decimals, const TemplateDigits& target, ValueText& out)
 {
     int w = std::clamp(width, 0, 255);
     int d = std::clamp(decimals, 0, PlainMaxDecimals);
@@ -451,7 +451,7 @@ char upperCased(char c)
 
 }  // namespace
 
-FormattedText plain(double x, int width, int decimals)
+ValueText plain(double x, int width, int decimals)
 {
     int w = std::clamp(width, 0, 255);
     int d = std::clamp(decimals, 0, PlainMaxDecimals);
@@ -488,38 +488,38 @@ FormattedText plain(double x, int width, int decimals)
     }
 }
 
-FormattedText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl)
+ValueText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl)
 {
     tmpl = cutTemplate(tmpl);
     DigitPattern shape = digitPattern(tmpl);
     // The number is written in its own plain form, read back, and rounded a second time, to
     // the template's decimals.
-    FormattedText first = plain(x, width, decimals);
-    FormattedText second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
+    ValueText first = plain(x, width, decimals);
+    ValueText second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
     return layOut(second.view(), shape, tmpl);
 }
 
-FormattedText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
+ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
 {
     tmpl = cutTemplate(tmpl);
     const DigitPattern& shape = patterns.of(tmpl);
-    FormattedText second;
+    ValueText second;
     if (!secondPlainByDigits(x, width, decimals, shape.digits, second)) {
-        FormattedText first = plain(x, width, decimals);
+        ValueText first = plain(x, width, decimals);
         second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
     }
     return layOut(second.view(), shape, tmpl);
 }
 
-FormattedText fieldNumberText(double x, std::string_view tmpl)
+ValueText fieldNumberText(double x, std::string_view tmpl)
 {
     int length = static_cast<int>(cutTemplate(tmpl).size());
     return templatedNumber(x, length, templateDecimals(tmpl), tmpl);
 }
 
-FormattedText templatedText(std::string_view value, std::string_view tmpl)
+ValueText templatedText(std::string_view value, std::string_view tmpl)
 {
-    FormattedText out;
+    ValueText out;
     std::size_t n = std::min({value.size(), tmpl.size(), MaxTemplateLength});
     for (std::size_t i = 0; i < n; ++i) {
         char t = tmpl[i];
