@@ -28,19 +28,6 @@ constexpr int RestCol = 0;
 
 constexpr char Blank = ' ';
 
-// The template characters whose positions take letters; "9" and "#" take digits and signs.
-bool letterClass(char t)
-{
-    switch (t) {
-    case 'A': case 'a': case 'N': case 'n': case 'L': case 'l': case 'X': case 'x': case '!':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool digitClass(char t) { return t == '9' || t == '#'; }
-
 std::uint8_t byteOf(char c) { return static_cast<std::uint8_t>(c); }
 
 // A number's text as typed, without the thousands separators the template put into it.
@@ -370,10 +357,10 @@ private:
     }
 
     // --- Changing the text ---------------------------------------------------------------
-    // A character as it stands on position i: upper case on a "!" position.
+    // A character as it stands on position i: upper case on an upper-casing position.
     char convertedFor(char c, int i)
     {
-        if (!field().numeric && templateAt(i) == '!') return static_cast<char>(upperCased(byteOf(c)));
+        if (!field().numeric && templateChar(templateAt(i)).upperCases) return static_cast<char>(upperCased(byteOf(c)));
         return c;
     }
 
@@ -383,7 +370,7 @@ private:
     {
         if (field().numeric) return isPointPosition(j) || at(j) == ',';
         if (isLiteral(j)) return true;
-        return digitClass(templateAt(j - 1)) && !numericFieldAccepts(byteOf(at(j)));
+        return takesDigits(templateAt(j - 1)) && !numericFieldAccepts(byteOf(at(j)));
     }
 
     // Whether position j stops a run that shifts characters right (Insert): it would receive
@@ -393,7 +380,7 @@ private:
         if (field().numeric) return isPointPosition(j) || at(j) == ',';
         char t = templateAt(j);
         if (!isDataPosition(t)) return true;
-        if (letterClass(t)) return false;
+        if (takesLetters(t)) return false;
         return !numericFieldAccepts(byteOf(at(j - 1)));
     }
 

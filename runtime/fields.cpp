@@ -30,53 +30,23 @@ void PendingFields::account(const InputField& field)
     bytesUsed_ += record;
 }
 
-std::uint8_t charClass(std::uint8_t c) { return c >= 128 && c <= 254 ? static_cast<std::uint8_t>(c - 128) : c; }
-
-bool isDigit(std::uint8_t c)
-{
-    c = charClass(c);
-    return c >= '0' && c <= '9';
-}
-
-bool isLetter(std::uint8_t c)
-{
-    c = charClass(c);
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::uint8_t upperCased(std::uint8_t c)
-{
-    std::uint8_t k = charClass(c);
-    return k >= 'a' && k <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
-}
-
-bool isDataPosition(char templateChar)
-{
-    switch (templateChar) {
-    case '9': case '#': case 'A': case 'a': case 'N': case 'n': case 'L': case 'l':
-    case 'X': case 'x': case '!':
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool numericFieldAccepts(std::uint8_t c) { return isDigit(c) || c == '+' || c == '-' || c == '.' || c == ' '; }
 
 bool characterFieldAccepts(char templateChar, std::uint8_t c)
 {
-    switch (templateChar) {
-    case '9': return isDigit(c);
-    case '#': return numericFieldAccepts(c);
-    case 'A': case 'a': return isLetter(c);
-    case 'N': case 'n': return isLetter(c) || isDigit(c);
-    case 'L': case 'l': {
+    switch (kestora::templateChar(templateChar).accepts) {
+    case Accepts::Nothing: return false;
+    case Accepts::Digits: return isDigit(c);
+    case Accepts::NumberChars: return numericFieldAccepts(c);
+    case Accepts::Letters: return isLetter(c);
+    case Accepts::LettersOrDigits: return isLetter(c) || isDigit(c);
+    case Accepts::Logical: {
         std::uint8_t u = upperCased(charClass(c));
         return u == 'Y' || u == 'T' || u == 'N' || u == 'F';
     }
-    case 'X': case 'x': case '!': return c >= 32 && c <= 254;
-    default: return false;
+    case Accepts::AnyChar: return c >= 32 && c <= 254;
     }
+    return false;
 }
 
 void defaultTextTemplate(std::size_t length, ValueText& out)

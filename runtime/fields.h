@@ -1,11 +1,12 @@
 #pragma once
 // Input fields: the InputField records that positioned statements register, in the order the
-// field editor visits them, and the meaning of template characters on input.
+// field editor visits them, and what a field accepts at each template position.
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "runtime/fixed_text.h"
+#include "runtime/template_chars.h"
 
 namespace kestora {
 
@@ -64,19 +65,10 @@ private:
     std::size_t bytesUsed_ = 0;
 };
 
-// Template characters on input. A data position is where the cursor can stop and a typed
-// character is stored; every other template character is a literal the cursor skips.
-bool isDataPosition(char templateChar);
 // Whether a character field accepts `c` at a position of template character `t`.
 bool characterFieldAccepts(char templateChar, std::uint8_t c);
 // Whether a numeric field accepts `c`: digits, "+", "-", "." and the blank, everywhere.
 bool numericFieldAccepts(std::uint8_t c);
-// Characters 128 to 254 are classed as the character 128 below them.
-std::uint8_t charClass(std::uint8_t c);
-bool isDigit(std::uint8_t c);
-bool isLetter(std::uint8_t c);
-// Upper-casing of a "!" position.
-std::uint8_t upperCased(std::uint8_t c);
 
 // Default templates of a field registered without one.
 void defaultTextTemplate(std::size_t length, ValueText& out);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/short_text.h"
+#include "runtime/template_chars.h"
 #include "runtime/value.h"
 
 namespace kestora {
@@ -42,8 +43,7 @@ constexpr int SignificantDigits = 20;
 constexpr double ExponentFormFrom = 1e19;
 constexpr int AsteriskDigits = 99;
 
-bool isDigitPosition(char c) { return c == '9' || c == '#' || c == '$' || c == '*'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigitPosition(char c) { return templateChar(c).digitPosition; }
 
 ValueText asterisks(int room)
 {
@@ -334,7 +334,7 @@ ValueText layOut(std::string_view s, const DigitPattern& shape, std::string_view
     // number take the character to their left, so they vanish into the blanks or the fill.
     // Without any digit (asterisks) every comma is in front.
     std::size_t firstDigit = 0;
-    while (firstDigit < patternLength && !isDigit(filled[firstDigit])) ++firstDigit;
+    while (firstDigit < patternLength && !isDigit(static_cast<std::uint8_t>(filled[firstDigit]))) ++firstDigit;
     if (firstDigit < patternLength) {
         std::size_t minus = 0;
         while (minus < firstDigit && filled[minus] != '-') ++minus;
@@ -428,27 +428,6 @@ bool secondPlainByDigits(double x, int width, int decimals, const TemplateDigits
     return true;
 }
 
-bool isTextSymbol(char c)
-{
-    switch (c) {
-    case '!': case '9': case '#':
-    case 'A': case 'L': case 'N': case 'X': case 'Y':
-    case 'a': case 'l': case 'n': case 'x': case 'y':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A "!" position upper-cases the letters a to z, and the characters 128 above them, as the
-// field editor does on input.
-char upperCased(char c)
-{
-    auto u = static_cast<unsigned char>(c);
-    unsigned char k = u >= 128 ? static_cast<unsigned char>(u - 128) : u;
-    return k >= 'a' && k <= 'z' ? static_cast<char>(u - 32) : c;
-}
-
 }  // namespace
 
 ValueText plain(double x, int width, int decimals)
@@ -523,8 +502,9 @@ ValueText templatedText(std::string_view value, std::string_view tmpl)
     std::size_t n = std::min({value.size(), tmpl.size(), MaxTemplateLength});
     for (std::size_t i = 0; i < n; ++i) {
         char t = tmpl[i];
-        if (!isTextSymbol(t)) out.push_back(t);
-        else if (t == '!') out.push_back(upperCased(value[i]));
+        const TemplateChar& symbol = templateChar(t);
+        if (!symbol.textSymbol) out.push_back(t);
+        else if (symbol.upperCases) out.push_back(static_cast<char>(upperCased(static_cast<std::uint8_t>(value[i]))));
         else out.push_back(value[i]);
     }
     return out;
