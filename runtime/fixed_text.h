@@ -45,7 +45,9 @@ public:
     static constexpr std::size_t capacity() { return Capacity; }
 
 private:
-    char data_[Capacity] = {};
+    // Left unfilled: only the first size_ characters are ever read, and a text built on every
+    // formatting step would otherwise clear its whole buffer first.
+    char data_[Capacity];
     std::size_t size_ = 0;
 };
 

@@ -45,11 +45,20 @@ inline constexpr TemplateChar TemplateChars[] = {
 
 inline constexpr TemplateChar LiteralChar{'\0', Accepts::Nothing, false, false, false};
 
+// The table spread over every character, so that a lookup on the formatting path is one index.
+struct TemplateCharIndex {
+    TemplateChar byCode[256];
+    constexpr TemplateCharIndex() : byCode{}
+    {
+        for (TemplateChar& entry : byCode) entry = LiteralChar;
+        for (const TemplateChar& entry : TemplateChars) byCode[static_cast<unsigned char>(entry.symbol)] = entry;
+    }
+};
+inline constexpr TemplateCharIndex TemplateCharsByCode{};
+
 constexpr const TemplateChar& templateChar(char symbol)
 {
-    for (const TemplateChar& entry : TemplateChars)
-        if (entry.symbol == symbol) return entry;
-    return LiteralChar;
+    return TemplateCharsByCode.byCode[static_cast<unsigned char>(symbol)];
 }
 
 // A data position of an input field: where the cursor stops and a typed character is stored.
