@@ -82,20 +82,24 @@ void showErrorReport(Console& c, const RuntimeError& error, const CallStack& cal
                      std::string_view mainModule)
 {
     // A printer that fails while it echoes the report must not hide the report itself.
-    auto text = [&](std::string_view s) {
+    // Each character reaches the screen before the printer, so catching the printer's failure
+    // character by character loses nothing on the screen, even when a Ctrl-P typed ahead
+    // switches the echo on again in the middle of the report.
+    auto put = [&](char ch) {
         try {
-            c.streamText(s);
+            c.streamChar(static_cast<std::uint8_t>(ch));
         } catch (const RuntimeError&) {
             c.settings().set(STREAM_TO_PRINTER, false);
         }
     };
+    auto text = [&](std::string_view s) {
+        for (char ch : s) put(ch);
+        c.pollKeyboard();
+    };
     auto newLine = [&](int n = 1) {
         for (int i = 0; i < n; ++i) {
-            try {
-                c.streamNewLine();
-            } catch (const RuntimeError&) {
-                c.settings().set(STREAM_TO_PRINTER, false);
-            }
+            put('\r');
+            put('\n');
         }
     };
     char buffer[128];

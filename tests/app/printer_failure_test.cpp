@@ -63,5 +63,29 @@ TEST(PrinterFailure, APrinterGoingOffLineMidPageEndsWithTheErrorReport)
     EXPECT_EQ(offLine.bytes().size(), 40u);
 }
 
+// With Ctrl-P the report is echoed to the printer too. A printer that fails under that echo,
+// even when Ctrl-P typed ahead switches the echo on again during the report, must still leave
+// every line of the report on the screen, each on its own row.
+TEST(PrinterFailure, APrinterThatFailsUnderCtrlPEchoLeavesTheWholeReportOnTheScreen)
+{
+    for (int ctrlPs : {1, 2, 3, 5}) {
+        SCOPED_TRACE(ctrlPs);
+        VirtualTerminal terminal;
+        MemoryPrinterDevice offLine(40);
+        Runtime runtime{terminal, offLine};
+        toMenu(terminal).type("2100000\n9.5\n360").keys({KeyCode::Enter}).type("MY");
+        for (int i = 0; i < ctrlPs; ++i) terminal.typeAhead({KeyCode::CtrlP});
+        terminal.keys({KeyCode::Space});
+        EXPECT_EQ(runtime.run(kestoraProgram()), ExitAfterError);
+        EXPECT_EQ(runtime.lastError().number(), 26);
+        const ScreenModel& shown = terminal.lastWait();
+        int row = 0;
+        while (row < ScreenRows && cellsAt(shown, row, 0, 9) != "ERROR 026") ++row;
+        ASSERT_LT(row + 2, ScreenRows) << screenLines(shown);
+        EXPECT_EQ(cellsAt(shown, row + 1, 0, 42), "@@@@ File : ERROR.TXT or message not found") << screenLines(shown);
+        EXPECT_EQ(cellsAt(shown, row + 2, 0, 18), "---> PRINTER FILE ") << screenLines(shown);
+    }
+}
+
 }  // namespace
 }  // namespace kestora::test
