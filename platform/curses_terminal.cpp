@@ -18,8 +18,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-// ncurses and terminfo define macros (timeout, erase, lines, columns, ...) that clash with
-// ordinary names, so they are included last and used only in this file.
+// terminfo defines macros (lines, columns, ...) that clash with ordinary names, so it is
+// included last and used only in this file and in the writer.
 #include <ncursesw/curses.h>
 #include <term.h>
 
@@ -33,9 +33,6 @@ namespace {
 bool instanceOpen = false;
 
 constexpr long long FrameMicros = 1000000 / 60;
-// The base colour pair: light grey on black (ANSI white is the PC's light grey).
-constexpr short BaseForeground = COLOR_WHITE;
-constexpr short BaseBackground = COLOR_BLACK;
 
 // Address space that must be free before the terminal's description is read: the heap grows
 // by the allocator's top pad (128 KB) at a time, so room for two such steps.
@@ -63,26 +60,21 @@ long long preciseMicros()
 
 // terminfo strings are absent as null or as (char*)-1. They are read through terminfo's own
 // variables (cursor_address, ...), never looked up by name: the first lookup by name builds a
-// table, and with memory short ncurses goes on without it and crashes.
+// table, and with memory short the library goes on without it and crashes.
 const char* capability(const char* value)
 {
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
     return value;
 }
 
-std::string* tputsTarget = nullptr;
-int appendToTarget(int c)
+void writeAll(int fd, std::string_view bytes)
 {
-    tputsTarget->push_back(static_cast<char>(c));
-    return c;
-}
-
-void appendCapability(std::string& out, const char* value)
-{
-    if (value == nullptr) return;
-    tputsTarget = &out;
-    tputs(value, 1, appendToTarget);
-    tputsTarget = nullptr;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 long escapeDelayFromEnvironment()
@@ -93,27 +85,6 @@ long escapeDelayFromEnvironment()
     long value = std::strtol(text, &end, 10);
     if (*end != '\0' || value < 0 || value > 60000) return 25;
     return value;
-}
-
-chtype lineCharacter(LineGlyph glyph)
-{
-    switch (glyph) {
-    case LineGlyph::Horizontal: return ACS_HLINE;
-    case LineGlyph::Vertical: return ACS_VLINE;
-    case LineGlyph::TopLeft: return ACS_ULCORNER;
-    case LineGlyph::TopRight: return ACS_URCORNER;
-    case LineGlyph::BottomLeft: return ACS_LLCORNER;
-    case LineGlyph::BottomRight: return ACS_LRCORNER;
-    case LineGlyph::TeeRight: return ACS_LTEE;
-    case LineGlyph::TeeLeft: return ACS_RTEE;
-    case LineGlyph::TeeDown: return ACS_TTEE;
-    case LineGlyph::TeeUp: return ACS_BTEE;
-    case LineGlyph::Cross: return ACS_PLUS;
-    case LineGlyph::Shade: return ACS_CKBOARD;
-    case LineGlyph::Block: return ACS_BLOCK;
-    case LineGlyph::None: break;
-    }
-    return ' ';
 }
 
 // Word-wraps `text` into lines of at most `width` characters.
@@ -201,12 +172,12 @@ bool CursesTerminal::start(std::string& error, const Options& options)
         error = "no terminal type: TERM is not set";
         return false;
     }
-    // When memory for the terminal's description runs out, ncurses ends the program itself
+    // When memory for the terminal's description runs out, terminfo ends the program itself
     // with a message of its own; so the room for it is made sure of first.
     void* room = ::mmap(nullptr, StartRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED) throw std::bad_alloc();
     ::munmap(room, StartRoom);
-    // Look the type up quietly first: newterm would print its own complaint on failure.
+    // setupterm with a status to fill in reports a failure here instead of printing it.
     int status = 0;
     errno = 0;
     if (setupterm(type, fd_, &status) != OK) {
@@ -215,10 +186,8 @@ bool CursesTerminal::start(std::string& error, const Options& options)
                              : std::string("the terminal type '") + type + "' is not known to terminfo";
         return false;
     }
-    const bool canAddress = capability(cursor_address) != nullptr;
-    const bool hardCopy = hard_copy;
-    del_curterm(cur_term);
-    if (!canAddress || hardCopy) {
+    described_ = true;
+    if (capability(cursor_address) == nullptr || hard_copy) {
         error = std::string("the terminal type '") + type + "' cannot place the cursor";
         return false;
     }
@@ -237,76 +206,31 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
     escapeDelayMs_ = escapeDelayFromEnvironment();
-
-    // Our handlers go in before newterm: ncurses then leaves SIGINT, SIGTERM, SIGTSTP and
-    // SIGWINCH alone, since it only takes signals that still have their default action.
     terminal_signals::install(fd_, wakeWrite_);
 
-    FILE* out = fdopen(fcntl(fd_, F_DUPFD_CLOEXEC, 0), "w");
-    FILE* in = fdopen(fcntl(fd_, F_DUPFD_CLOEXEC, 0), "r");
-    out_ = out;
-    in_ = in;
-    if (out == nullptr || in == nullptr) {
-        if (errno == ENOMEM) throw std::bad_alloc();
-        error = std::string("cannot open the terminal (") + std::strerror(errno) + ")";
-        return false;
+    // Raw input: every key arrives as typed, one at a time. A PC keyboard has no flow control
+    // or line editing, so Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O must arrive as characters, Enter as
+    // 13. Output is left as the shell had it: the writer never sends a line feed.
+    programModes_ = shell;
+    programModes_.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
+                                                    INPCK | PARMRK);
+    programModes_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    programModes_.c_cflag |= CS8;
+    programModes_.c_cc[VMIN] = 1;
+    programModes_.c_cc[VTIME] = 0;
+
+    const char* noColor = std::getenv("NO_COLOR");
+    const bool coloursWanted = noColor == nullptr || *noColor == '\0';
+    colourMode_ = ColourMode::Monochrome;
+    if (coloursWanted && TerminalWriter::terminalHasColours()) {
+        colourMode_ = TerminalWriter::terminalColours() >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
     }
-    use_env(TRUE);
-    use_tioctl(TRUE);
+    checkSize();
+    writer_.load(fd_, colourMode_, utf8_);
+    buildResetBytes();
     {
-        terminal_signals::Block block;
-        errno = 0;
-        curses_ = newterm(type, out, in);
-        // ncurses tells a shortage of memory only through errno; it is the program's
-        // out-of-memory end, not a terminal it cannot use.
-        if (curses_ == nullptr && errno == ENOMEM) throw std::bad_alloc();
-        if (curses_ == nullptr) {
-            error = std::string("cannot start the terminal of type '") + type + "'";
-            return false;
-        }
-        set_term(curses_);
-        cursesActive_ = true;
-        raw();
-        noecho();
-        nonl();
-        // Never let ncurses peek at the input to cut an update short: we read the keys.
-        typeahead(-1);
-        intrflush(stdscr, FALSE);
-        keypad(stdscr, options_.applicationCursorKeys ? TRUE : FALSE);
-        meta(stdscr, TRUE);
-        scrollok(stdscr, FALSE);
-        leaveok(stdscr, FALSE);
-
-        // raw() leaves a few input translations and extensions that a PC keyboard does not
-        // have: Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O must arrive as characters, Enter as 13.
-        termios modes{};
-        tcgetattr(fd_, &modes);
-        modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
-                                                INPCK | PARMRK);
-        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
-        modes.c_cflag |= CS8;
-        modes.c_cc[VMIN] = 1;
-        modes.c_cc[VTIME] = 0;
-        tcsetattr(fd_, TCSANOW, &modes);
-        def_prog_mode();
-
-        const char* noColor = std::getenv("NO_COLOR");
-        const bool coloursWanted = noColor == nullptr || *noColor == '\0';
-        colourMode_ = ColourMode::Monochrome;
-        if (coloursWanted && has_colors() && start_color() == OK && COLOR_PAIRS > 1) {
-            if (COLORS >= 16) colourMode_ = ColourMode::Sixteen;
-            else if (COLORS >= 8) colourMode_ = ColourMode::Eight;
-        }
-        // Light grey on black, the colours of most of every screen, is made colour pair 0:
-        // every update ends by going back to pair 0, which then costs nothing, where a pair of
-        // its own would be left and set again around every change. Pair 0 is then drawn with
-        // these colours set explicitly, never with the terminal's own.
-        if (colourMode_ != ColourMode::Monochrome) assume_default_colors(BaseForeground, BaseBackground);
-        curs_set(1);
-        checkSize();
-        buildResetBytes();
-        // From here on a signal gives the terminal back before the program goes.
-        terminal_signals::setActive(true);
+        terminal_signals::Block block(terminal_signals::Held::AllButEnding);
+        resume();
     }
     // The first screen is being drawn now: a poll shows it no sooner than a frame from here,
     // so a half-drawn title is never sent only to be painted again at the first key wait.
@@ -317,9 +241,7 @@ bool CursesTerminal::start(std::string& error, const Options& options)
 CursesTerminal::~CursesTerminal()
 {
     restore();
-    if (curses_ != nullptr) delscreen(curses_);
-    if (out_ != nullptr) std::fclose(static_cast<FILE*>(out_));
-    if (in_ != nullptr) std::fclose(static_cast<FILE*>(in_));
+    if (described_) del_curterm(cur_term);
     if (fd_ >= 0) {
         terminal_signals::uninstall();
         ::close(fd_);
@@ -334,52 +256,44 @@ CursesTerminal::~CursesTerminal()
 // alternate screen, the cursor on the last line). CAN first ends any sequence cut short.
 void CursesTerminal::buildResetBytes()
 {
-    std::string bytes = "\x18";
-    appendCapability(bytes, capability(exit_attribute_mode));
-    appendCapability(bytes, capability(exit_alt_charset_mode));
-    if (options_.applicationCursorKeys) appendCapability(bytes, capability(keypad_local));
-    appendCapability(bytes, capability(cursor_normal));
-    if (const char* leave = capability(exit_ca_mode)) {
-        appendCapability(bytes, leave);
-    } else if (const char* move = capability(cursor_address)) {
-        appendCapability(bytes, tiparm(move, std::max(rows_, 1) - 1, 0));
-    }
-    terminal_signals::setResetBytes(bytes);
+    writer_.setSize(rows_, cols_);
+    leaveBytes_ = writer_.leaveBytes(options_.applicationCursorKeys);
+    // CAN first ends any sequence an interrupted update left cut short.
+    std::string reset = "\x18";
+    reset += leaveBytes_;
+    terminal_signals::setResetBytes(reset);
 }
 
-void CursesTerminal::writeCapability(const char* value)
+// Enters the program's modes and screen, at open and after a stop. Called with the stop,
+// resize and continue signals held.
+void CursesTerminal::resume()
 {
-    std::string bytes;
-    appendCapability(bytes, capability(value));
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (active_) return;
+    tcsetattr(fd_, TCSANOW, &programModes_);
+    // From here on a signal gives the terminal back before the program goes.
+    terminal_signals::setActive(true);
+    active_ = true;
+    writer_.enter(options_.applicationCursorKeys);
+    shownValid_ = false;
+    sizeMessageShown_ = false;
 }
 
 void CursesTerminal::restore()
 {
-    if (!cursesActive_) return;
+    if (!active_) return;
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
-    endwin();
-    cursesActive_ = false;
+    writer_.flush();
+    writeAll(fd_, leaveBytes_);
+    tcsetattr(fd_, TCSANOW, &terminal_signals::shellModes());
+    active_ = false;
     terminal_signals::setActive(false);
 }
 
 void CursesTerminal::takeBack()
 {
-    // A handler gave the terminal back when the program was stopped. Let ncurses know, so
-    // that its next update enters the program's modes and screen again and repaints it all.
-    if (cursesActive_) {
-        terminal_signals::Block block(terminal_signals::Held::AllButEnding);
-        endwin();
-        cursesActive_ = false;
-    }
+    // A handler gave the terminal back when the program was stopped: the next update enters
+    // the program's modes and screen again and repaints it all.
+    active_ = false;
     shownValid_ = false;
     sizeMessageShown_ = false;
 }
@@ -387,13 +301,12 @@ void CursesTerminal::takeBack()
 void CursesTerminal::checkSize()
 {
     winsize size{};
-    int rows = LINES;
-    int cols = COLS;
+    int rows = lines > 0 ? lines : ScreenRows;
+    int cols = columns > 0 ? columns : ScreenCols;
     if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         rows = size.ws_row;
         cols = size.ws_col;
     }
-    if (rows != LINES || cols != COLS) resizeterm(rows, cols);
     rows_ = rows;
     cols_ = cols;
     tooSmall_ = rows < ScreenRows || cols < ScreenCols;
@@ -420,83 +333,20 @@ void CursesTerminal::serviceEvents()
     }
 }
 
-short CursesTerminal::pairOf(int foreground, int background)
-{
-    if (colourMode_ != ColourMode::Monochrome && foreground == BaseForeground && background == BaseBackground) return 0;
-    short& pair = pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
-    if (pair != 0) return pair;
-    if (nextPair_ >= COLOR_PAIRS) {
-        // Out of pairs: light grey on black rather than nothing.
-        return foreground == BaseForeground && background == BaseBackground ? 0 : pairOf(BaseForeground, BaseBackground);
-    }
-    init_pair(nextPair_, static_cast<short>(foreground), static_cast<short>(background));
-    pair = nextPair_++;
-    return pair;
-}
-
-void CursesTerminal::drawCell(int row, int col, Cell cell)
-{
-    const CellStyle style = styleOf(cell.attr, colourMode_);
-    attr_t attributes = A_NORMAL;
-    if (style.bold) attributes |= A_BOLD;
-    if (style.blink) attributes |= A_BLINK;
-    if (style.reverse) attributes |= A_REVERSE;
-    const short pair = colourMode_ == ColourMode::Monochrome ? 0 : pairOf(style.foreground, style.background);
-    if (utf8_) {
-        wchar_t text[2] = {cell.ch == 0 ? L' ' : static_cast<wchar_t>(unicodeOf(cell.ch)), L'\0'};
-        cchar_t character{};
-        setcchar(&character, text, attributes, pair, nullptr);
-        mvwadd_wch(stdscr, row, col, &character);
-    } else {
-        const FallbackGlyph glyph = fallbackGlyph(cell.ch);
-        const chtype character = glyph.line != LineGlyph::None ? lineCharacter(glyph.line)
-                                                               : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
-        mvwaddch(stdscr, row, col, character | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
-    }
-}
-
-void CursesTerminal::repaintAll()
-{
-    // Everything outside the 80x25 screen is black.
-    const chtype blank = ' ' | static_cast<chtype>(colourMode_ == ColourMode::Monochrome ? 0 : COLOR_PAIR(pairOf(BaseForeground, BaseBackground)));
-    wattrset(stdscr, A_NORMAL);
-    wbkgdset(stdscr, blank);
-    werase(stdscr);
-    clearok(curscr, TRUE);
-}
-
 void CursesTerminal::show(const ScreenModel& screen)
 {
     if (tooSmall_) {
         if (!sizeMessageShown_) showSizeMessage();
         return;
     }
-    const bool all = !shownValid_;
-    if (all) repaintAll();
-    for (int row = 0; row < ScreenRows; ++row) {
-        for (int col = 0; col < ScreenCols; ++col) {
-            const std::size_t i = static_cast<std::size_t>(row * ScreenCols + col);
-            const Cell cell = screen.cells[i];
-            if (!all && shown_[i] == cell) continue;
-            drawCell(row, col, cell);
-            shown_[i] = cell;
-        }
-    }
-    shownValid_ = true;
-    wmove(stdscr, std::clamp(screen.cursorRow, 0, ScreenRows - 1), std::clamp(screen.cursorCol, 0, ScreenCols - 1));
-
     // A stop or a resize waits until the update is out whole; an ending signal does not (the
     // terminal may never take it). The update may enter the program's modes again after a
     // stop, so a handler restores from before it starts.
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
-    const bool resuming = !cursesActive_;
-    terminal_signals::setActive(true);
-    wnoutrefresh(stdscr);
-    doupdate();
-    if (resuming) {
-        cursesActive_ = true;
-        if (options_.applicationCursorKeys) writeCapability(keypad_xmit);
-    }
+    resume();
+    writer_.paint(screen, !shownValid_);
+    writer_.flush();
+    shownValid_ = true;
     lastFlushUs_ = coarseMicros();
 }
 
@@ -505,25 +355,14 @@ void CursesTerminal::showSizeMessage()
     const std::string text = "This terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
                              "; the program needs " + std::to_string(ScreenCols) + " x " + std::to_string(ScreenRows) +
                              ". Please make it larger.";
-    wattrset(stdscr, A_NORMAL);
-    wbkgdset(stdscr, ' ');
-    werase(stdscr);
-    int row = 0;
-    for (const std::string_view paragraph : {std::string_view(text), SizeMessageWayOut}) {
-        for (const std::string& line : wrap(std::string(paragraph), cols_)) {
-            if (row >= rows_) break;
-            mvwaddnstr(stdscr, row++, 0, line.c_str(), cols_);
-        }
-    }
-    wmove(stdscr, std::min(row, rows_ - 1), 0);
-    clearok(curscr, TRUE);
+    std::vector<std::string> shownLines;
+    for (const std::string_view paragraph : {std::string_view(text), SizeMessageWayOut})
+        for (std::string& line : wrap(std::string(paragraph), cols_)) shownLines.push_back(std::move(line));
 
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
-    const bool resuming = !cursesActive_;
-    terminal_signals::setActive(true);
-    wnoutrefresh(stdscr);
-    doupdate();
-    if (resuming) cursesActive_ = true;
+    resume();
+    writer_.message(shownLines.data(), shownLines.size());
+    writer_.flush();
     shownValid_ = false;
     sizeMessageShown_ = true;
 }
@@ -633,9 +472,9 @@ KeyCode CursesTerminal::waitKey(const ScreenModel& screen)
 
 void CursesTerminal::beep()
 {
-    if (!cursesActive_) return;
+    if (!active_) return;
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
-    ::beep();
+    writer_.ring();
 }
 
 void CursesTerminal::finish(const ScreenModel& screen)

@@ -1,19 +1,20 @@
 #pragma once
-// The real terminal: shows the 80x25 screen model on the controlling terminal through
-// ncurses and reads its keys. Only one can be open in a process at a time.
+// The real terminal: shows the 80x25 screen model on the controlling terminal, described by
+// its terminfo entry, and reads its keys. Only one can be open in a process at a time.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <termios.h>
+
 #include "platform/cell_style.h"
 #include "platform/key_decoder.h"
 #include "platform/key_ring.h"
+#include "platform/terminal_writer.h"
 #include "runtime/file_identity.h"
 #include "runtime/terminal.h"
-
-struct screen;  // ncurses' SCREEN
 
 namespace kestora {
 
@@ -61,13 +62,10 @@ private:
 
     void serviceEvents();
     void drainWakeUps();
-    void writeCapability(const char* value);  // a terminfo string, absent or not
     void checkSize();
     void show(const ScreenModel& screen);
     void showSizeMessage();
-    void repaintAll();
-    void drawCell(int row, int col, Cell cell);
-    short pairOf(int foreground, int background);
+    void resume();
     void readInput();
     void expireIfDue();
     [[noreturn]] void lose(const char* why);
@@ -78,10 +76,9 @@ private:
     int fd_ = -1;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
-    void* out_ = nullptr;  // FILE* given to ncurses
-    void* in_ = nullptr;
-    ::screen* curses_ = nullptr;
-    bool cursesActive_ = false;
+    bool described_ = false;  // the terminal's terminfo description is loaded
+    bool active_ = false;     // the terminal is in the program's modes and screen
+    termios programModes_{};
     bool lost_ = false;
     std::string lostWhy_;
     std::string endReason_ = "the terminal went away";
@@ -94,13 +91,10 @@ private:
     bool tooSmall_ = false;
     bool sizeMessageShown_ = false;
 
-    // What ncurses was last given for each cell, so that only changed cells are passed on.
-    std::array<Cell, ScreenRows * ScreenCols> shown_{};
+    // Knows what the terminal shows; false when that is unknown and the next update is whole.
+    TerminalWriter writer_;
     bool shownValid_ = false;
-    // Colour pairs are handed out as combinations first appear: terminals with fewer pairs
-    // than the 128 foreground/background combinations still get the ones a screen uses.
-    std::array<std::array<short, 8>, 16> pairs_{};
-    short nextPair_ = 1;
+    std::string leaveBytes_;  // what restore() writes to give the terminal back
 
     // Keys queued for the program: typed ahead up to the ring's size, then dropped.
     static constexpr std::size_t MaxQueuedKeys = 4096;

@@ -236,6 +236,8 @@ void setShellModes(const termios& shellModes)
     state.shell = shellModes;
 }
 
+const termios& shellModes() { return state.shell; }
+
 void setResetBytes(std::string_view resetBytes)
 {
     Block block;

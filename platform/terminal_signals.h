@@ -21,6 +21,7 @@ void uninstall();
 
 // The modes a handler sets back: the ones the terminal had before the program took it.
 void setShellModes(const termios& shellModes);
+const termios& shellModes();
 // What a handler writes to the terminal to leave the program's screen.
 void setResetBytes(std::string_view resetBytes);
 // Whether the terminal is in the program's modes; a handler restores only then.

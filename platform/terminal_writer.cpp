@@ -1,0 +1,444 @@
+#include "platform/terminal_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+// terminfo defines macros (lines, columns, ...) that clash with ordinary names, so it is
+// included last and used only here and in the backend.
+#include <ncursesw/curses.h>
+#include <term.h>
+
+#include "runtime/codepage.h"
+
+namespace kestora {
+
+namespace {
+
+// terminfo strings are absent as null or as (char*)-1. They are read through terminfo's own
+// variables (cursor_address, ...), never looked up by name: the first lookup by name builds a
+// table, and with memory short the library goes on without it and crashes.
+const char* capability(const char* value)
+{
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
+    return value;
+}
+
+std::size_t lengthOf(const char* value) { return value == nullptr ? 0 : std::strlen(value); }
+
+// A move costs at most this much; a string longer than this is never the cheapest.
+constexpr std::size_t Unaffordable = 1000;
+
+// The VT100 line-drawing characters that the terminal's acsc string maps to its own, in the
+// order of LineGlyph.
+constexpr std::array<char, 14> Vt100Lines = {0, 'q', 'x', 'l', 'k', 'm', 'j', 't', 'u', 'w', 'v', 'n', 'a', '0'};
+
+// The older setf/setb strings number the colours in the PC's order, not the ANSI one.
+constexpr std::array<int, 8> PcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The bytes tputs gives are appended here; tputs takes a plain function, so the target is a
+// variable of the file. Only one writer paints at a time.
+char* tputsBuffer = nullptr;
+std::size_t* tputsUsed = nullptr;
+std::size_t tputsLimit = 0;
+int appendByte(int c)
+{
+    if (*tputsUsed < tputsLimit) tputsBuffer[(*tputsUsed)++] = static_cast<char>(c);
+    return c;
+}
+
+std::string capabilityBytes(const char* value)
+{
+    std::string bytes;
+    if (value == nullptr) return bytes;
+    char room[512];
+    std::size_t used = 0;
+    tputsBuffer = room;
+    tputsUsed = &used;
+    tputsLimit = sizeof room;
+    tputs(value, 1, appendByte);
+    bytes.assign(room, used);
+    return bytes;
+}
+
+std::size_t encodeUtf8(char32_t code, char* out)
+{
+    if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+}
+
+bool isBlank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
+
+}  // namespace
+
+bool TerminalWriter::terminalHasColours()
+{
+    const bool ansi = capability(set_a_foreground) != nullptr && capability(set_a_background) != nullptr;
+    const bool older = capability(set_foreground) != nullptr && capability(set_background) != nullptr;
+    return (ansi || older) && max_colors >= 8 && max_pairs > 1;
+}
+
+int TerminalWriter::terminalColours() { return max_colors; }
+
+void TerminalWriter::load(int fd, ColourMode mode, bool utf8)
+{
+    fd_ = fd;
+    mode_ = mode;
+    utf8_ = utf8;
+    eraseKeepsColour_ = back_color_erase || mode == ColourMode::Monochrome;
+    const char* reset = capability(exit_attribute_mode);
+    const char* leaveLines = capability(exit_alt_charset_mode);
+    resetLeavesLineSet_ = !(reset != nullptr && leaveLines != nullptr && std::strstr(reset, leaveLines) != nullptr);
+
+    lineChars_.fill(0);
+    if (const char* map = capability(acs_chars); map != nullptr && capability(enter_alt_charset_mode) != nullptr) {
+        for (std::size_t i = 0; map[i] != '\0' && map[i + 1] != '\0'; i += 2) {
+            for (std::size_t g = 1; g < Vt100Lines.size(); ++g)
+                if (Vt100Lines[g] == map[i]) lineChars_[g] = map[i + 1];
+        }
+    }
+
+    // Each parameterised string once, with the largest arguments, so that the expansion's own
+    // buffers are as large as they will get before the first paint.
+    const char* moves[] = {capability(column_address), capability(row_address), capability(parm_right_cursor),
+                           capability(parm_left_cursor)};
+    for (const char* move : moves)
+        if (move != nullptr) tiparm(move, ScreenCols - 1);
+    if (const char* address = capability(cursor_address)) tiparm(address, ScreenRows - 1, ScreenCols - 1);
+    if (const char* repeat = capability(repeat_char)) tiparm(repeat, 'x', ScreenCols);
+    for (int c = 0; c < 16; ++c) {
+        if (const char* f = capability(set_a_foreground)) tiparm(f, c);
+        else if (const char* g = capability(set_foreground)) tiparm(g, PcOfAnsi[c & 7]);
+        if (const char* b = capability(set_a_background)) tiparm(b, c);
+        else if (const char* g = capability(set_background)) tiparm(g, PcOfAnsi[c & 7]);
+    }
+    penKnown_ = false;
+    cursorKnown_ = false;
+}
+
+void TerminalWriter::setSize(int rows, int cols)
+{
+    rows_ = rows;
+    cols_ = cols;
+    // Without the glitch that holds the cursor in the last column, a character written in the
+    // bottom-right corner of a screen with automatic margins scrolls the whole screen up.
+    lastCellScrolls_ = auto_right_margin && !eat_newline_glitch && rows == ScreenRows && cols == ScreenCols;
+}
+
+void TerminalWriter::put(std::string_view bytes)
+{
+    if (used_ + bytes.size() > buffer_.size()) flush();
+    const std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, bytes.data(), n);
+    used_ += n;
+}
+
+void TerminalWriter::putCapability(const char* value)
+{
+    if (value == nullptr) return;
+    if (used_ + CellRoom > buffer_.size()) flush();
+    tputsBuffer = buffer_.data();
+    tputsUsed = &used_;
+    tputsLimit = buffer_.size();
+    tputs(value, 1, appendByte);
+}
+
+bool TerminalWriter::flush()
+{
+    const char* data = buffer_.data();
+    std::size_t left = used_;
+    used_ = 0;
+    // A terminal that does not read holds this write; a signal that ends the program is not
+    // held meanwhile, and its handler gives the terminal back without waiting for it.
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, data, left);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void TerminalWriter::enter(bool keypadTransmit)
+{
+    putCapability(capability(enter_ca_mode));
+    putCapability(capability(ena_acs));
+    if (keypadTransmit) putCapability(capability(keypad_xmit));
+    putCapability(capability(cursor_normal));
+    penKnown_ = false;
+    cursorKnown_ = false;
+}
+
+std::string TerminalWriter::leaveBytes(bool keypadTransmit) const
+{
+    std::string bytes = capabilityBytes(capability(exit_attribute_mode));
+    bytes += capabilityBytes(capability(exit_alt_charset_mode));
+    if (keypadTransmit) bytes += capabilityBytes(capability(keypad_local));
+    bytes += capabilityBytes(capability(cursor_normal));
+    if (const char* leave = capability(exit_ca_mode)) {
+        bytes += capabilityBytes(leave);
+    } else if (const char* move = capability(cursor_address)) {
+        bytes += capabilityBytes(tiparm(move, std::max(rows_, 1) - 1, 0));
+    }
+    return bytes;
+}
+
+TerminalWriter::Glyph TerminalWriter::glyphOf(Cell cell) const
+{
+    Glyph glyph;
+    if (utf8_) {
+        glyph.length = static_cast<unsigned char>(encodeUtf8(cell.ch == 0 ? U' ' : unicodeOf(cell.ch), glyph.bytes));
+        return glyph;
+    }
+    const FallbackGlyph fallback = fallbackGlyph(cell.ch);
+    const char line = lineChars_[static_cast<std::size_t>(fallback.line)];
+    glyph.length = 1;
+    if (fallback.line != LineGlyph::None && line != 0) {
+        glyph.bytes[0] = line;
+        glyph.lineSet = true;
+    } else {
+        glyph.bytes[0] = fallback.ascii;
+    }
+    return glyph;
+}
+
+void TerminalWriter::resetPen()
+{
+    // The reset may leave the line-drawing set selected; then it is left first.
+    if ((!penKnown_ || pen_.lineSet) && resetLeavesLineSet_) putCapability(capability(exit_alt_charset_mode));
+    putCapability(capability(exit_attribute_mode));
+    pen_ = Pen{};
+    penKnown_ = true;
+}
+
+void TerminalWriter::setPen(const CellStyle& style, bool lineSet)
+{
+    const CellStyle& now = pen_.style;
+    if (!penKnown_ || (now.bold && !style.bold) || (now.blink && !style.blink) || (now.reverse && !style.reverse))
+        resetPen();
+    if (style.bold && !pen_.style.bold) putCapability(capability(enter_bold_mode));
+    if (style.blink && !pen_.style.blink) putCapability(capability(enter_blink_mode));
+    if (style.reverse && !pen_.style.reverse) putCapability(capability(enter_reverse_mode));
+    if (style.foreground >= 0 && style.foreground != pen_.style.foreground) {
+        if (const char* f = capability(set_a_foreground)) putCapability(tiparm(f, style.foreground));
+        else putCapability(tiparm(capability(set_foreground), PcOfAnsi[style.foreground & 7]));
+    }
+    if (style.background >= 0 && style.background != pen_.style.background) {
+        if (const char* b = capability(set_a_background)) putCapability(tiparm(b, style.background));
+        else putCapability(tiparm(capability(set_background), PcOfAnsi[style.background & 7]));
+    }
+    if (lineSet != pen_.lineSet)
+        putCapability(capability(lineSet ? enter_alt_charset_mode : exit_alt_charset_mode));
+    pen_.style = style;
+    pen_.lineSet = lineSet;
+}
+
+// Whether the cells from `from` up to `to` of `row` can simply be written again to move the
+// cursor over them: they already show what the screen has, in the pen's colours.
+bool TerminalWriter::canOverwrite(int row, int from, int to, const ScreenModel& screen) const
+{
+    for (int col = from; col < to; ++col) {
+        const std::size_t i = static_cast<std::size_t>(row * ScreenCols + col);
+        const Cell cell = screen.cells[i];
+        if (!(shown_[i] == cell)) return false;
+        if (!(styleOfCell(cell) == pen_.style)) return false;
+        const Glyph glyph = glyphOf(cell);
+        if (glyph.lineSet != pen_.lineSet) return false;
+    }
+    return true;
+}
+
+void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
+{
+    if (cursorKnown_ && row == row_ && col == col_) return;
+    // The cheapest of the ways there, each costed by its length; the absolute address is the
+    // one that works from anywhere.
+    char best[64] = {};
+    std::size_t bestCost = Unaffordable;
+    bool overwrite = false;
+    auto consider = [&](const char* candidate) {
+        if (candidate == nullptr) return;
+        const std::size_t cost = std::strlen(candidate);
+        if (cost >= bestCost || cost >= sizeof best) return;
+        std::memcpy(best, candidate, cost + 1);
+        bestCost = cost;
+        overwrite = false;
+    };
+    if (const char* address = capability(cursor_address)) consider(tiparm(address, row, col));
+    if (cursorKnown_ && row == row_) {
+        if (const char* column = capability(column_address)) consider(tiparm(column, col));
+        if (col == 0) consider(capability(carriage_return));
+        if (col > col_) {
+            if (col - col_ == 1) consider(capability(cursor_right));
+            if (const char* right = capability(parm_right_cursor)) consider(tiparm(right, col - col_));
+            // Writing the cells in between again costs their characters' bytes.
+            if (static_cast<std::size_t>(col - col_) < bestCost && canOverwrite(row, col_, col, screen)) {
+                std::size_t cost = 0;
+                for (int c = col_; c < col; ++c)
+                    cost += glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]).length;
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    overwrite = true;
+                }
+            }
+        } else {
+            if (col_ - col == 1) consider(capability(cursor_left));
+            if (const char* left = capability(parm_left_cursor)) consider(tiparm(left, col_ - col));
+        }
+    } else if (cursorKnown_ && col == col_) {
+        if (const char* line = capability(row_address)) consider(tiparm(line, row));
+    }
+    if (overwrite) {
+        for (int c = col_; c < col; ++c) {
+            const Glyph glyph = glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]);
+            put(std::string_view(glyph.bytes, glyph.length));
+        }
+    } else {
+        putCapability(best);
+    }
+    row_ = row;
+    col_ = col;
+    cursorKnown_ = true;
+}
+
+void TerminalWriter::putGlyph(const Glyph& glyph, int row, int col)
+{
+    put(std::string_view(glyph.bytes, glyph.length));
+    col_ = col + 1;
+    row_ = row;
+    // In the last column the cursor waits there or wraps, as the terminal does it: from here
+    // the next move is an absolute one.
+    if (col_ >= cols_) cursorKnown_ = false;
+}
+
+void TerminalWriter::clearAll()
+{
+    putCapability(capability(clear_screen));
+    row_ = 0;
+    col_ = 0;
+    cursorKnown_ = capability(clear_screen) != nullptr;
+    shown_.fill(Cell{' ', 7});
+}
+
+void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
+{
+    const std::size_t base = static_cast<std::size_t>(row * ScreenCols);
+    int col = 0;
+    while (col < ScreenCols) {
+        const Cell cell = screen.cells[base + static_cast<std::size_t>(col)];
+        if (!whole && shown_[base + static_cast<std::size_t>(col)] == cell) {
+            ++col;
+            continue;
+        }
+        const Glyph glyph = glyphOf(cell);
+        const CellStyle style = styleOfCell(cell);
+        // A run of the same cell, as far as it needs painting.
+        int end = col + 1;
+        while (end < ScreenCols && screen.cells[base + static_cast<std::size_t>(end)] == cell &&
+               (whole || !(shown_[base + static_cast<std::size_t>(end)] == cell)))
+            ++end;
+        // A blank run to the end of the line is an erase, when the erase keeps the colours
+        // and reaches only black cells beyond the program's screen.
+        bool toEnd = end == ScreenCols;
+        if (toEnd && isBlank(cell) && !style.reverse && eraseKeepsColour_ &&
+            (cols_ == ScreenCols || styleOfCell(Cell{' ', 7}) == style) && capability(clr_eol) != nullptr &&
+            lengthOf(capability(clr_eol)) < static_cast<std::size_t>(end - col)) {
+            moveTo(row, col, screen);
+            setPen(style, pen_.lineSet);
+            putCapability(capability(clr_eol));
+            for (int c = col; c < end; ++c) shown_[base + static_cast<std::size_t>(c)] = cell;
+            col = end;
+            continue;
+        }
+        if (lastCellScrolls_ && row == ScreenRows - 1 && end == ScreenCols) {
+            // The corner cell is left unpainted where painting it would scroll the screen.
+            shown_[base + ScreenCols - 1] = cell;
+            if (--end == col) break;
+        }
+        moveTo(row, col, screen);
+        setPen(style, glyph.lineSet);
+        const int count = end - col;
+        const char* repeat = capability(repeat_char);
+        const char* repeated = nullptr;
+        if (repeat != nullptr && glyph.length == 1 && count > 4) repeated = tiparm(repeat, glyph.bytes[0], count);
+        if (repeated != nullptr && std::strlen(repeated) < static_cast<std::size_t>(count)) {
+            putCapability(repeated);
+            col_ = end;
+            if (col_ >= cols_) cursorKnown_ = false;
+        } else {
+            for (int c = col; c < end; ++c) putGlyph(glyph, row, c);
+        }
+        for (int c = col; c < end; ++c) shown_[base + static_cast<std::size_t>(c)] = cell;
+        col = end;
+        if (used_ + CellRoom > buffer_.size()) flush();
+    }
+}
+
+void TerminalWriter::fillOutside()
+{
+    // Everything outside the program's screen is black; a terminal whose erase does not keep
+    // the colours gets it as written blanks.
+    const Glyph blank = glyphOf(Cell{' ', 7});
+    for (int row = 0; row < rows_; ++row) {
+        const int from = row < ScreenRows ? ScreenCols : 0;
+        if (from >= cols_) continue;
+        if (const char* address = capability(cursor_address)) putCapability(tiparm(address, row, from));
+        for (int col = from; col < cols_; ++col) {
+            put(std::string_view(blank.bytes, blank.length));
+            if (used_ + CellRoom > buffer_.size()) flush();
+        }
+        cursorKnown_ = false;
+    }
+}
+
+void TerminalWriter::paint(const ScreenModel& screen, bool whole)
+{
+    if (whole) {
+        setPen(styleOfCell(Cell{' ', 7}), false);
+        clearAll();
+        if (!eraseKeepsColour_) {
+            fillOutside();
+        } else {
+            whole = false;  // the erase left every cell blank in the pen's colours
+        }
+    }
+    for (int row = 0; row < ScreenRows; ++row) paintRow(screen, row, whole);
+    moveTo(std::clamp(screen.cursorRow, 0, ScreenRows - 1), std::clamp(screen.cursorCol, 0, ScreenCols - 1), screen);
+}
+
+void TerminalWriter::message(const std::string* text, std::size_t count)
+{
+    setPen(styleOfCell(Cell{' ', 7}), false);
+    clearAll();
+    if (!eraseKeepsColour_) fillOutside();
+    int row = 0;
+    const char* address = capability(cursor_address);
+    for (std::size_t i = 0; i < count && row < rows_; ++i, ++row) {
+        putCapability(tiparm(address, row, 0));
+        put(std::string_view(text[i]).substr(0, static_cast<std::size_t>(std::max(cols_, 0))));
+    }
+    putCapability(tiparm(address, std::min(row, rows_ - 1), 0));
+    cursorKnown_ = false;
+}
+
+void TerminalWriter::ring()
+{
+    putCapability(capability(bell) ? capability(bell) : capability(flash_screen));
+    flush();
+}
+
+}  // namespace kestora
