@@ -119,6 +119,8 @@ void TerminalWriter::load(int fd, ColourMode mode, bool utf8)
         if (move != nullptr) tiparm(move, ScreenCols - 1);
     if (const char* address = capability(cursor_address)) tiparm(address, ScreenRows - 1, ScreenCols - 1);
     if (const char* repeat = capability(repeat_char)) tiparm(repeat, 'x', ScreenCols);
+    if (const char* down = capability(parm_down_cursor)) tiparm(down, ScreenRows - 1);
+    if (const char* up = capability(parm_up_cursor)) tiparm(up, ScreenRows - 1);
     for (int c = 0; c < 16; ++c) {
         if (const char* f = capability(set_a_foreground)) tiparm(f, c);
         else if (const char* g = capability(set_foreground)) tiparm(g, PcOfAnsi[c & 7]);
@@ -265,42 +267,88 @@ bool TerminalWriter::canOverwrite(int row, int from, int to, const ScreenModel& 
 void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
 {
     if (cursorKnown_ && row == row_ && col == col_) return;
-    // The cheapest of the ways there, each costed by its length; the absolute address is the
-    // one that works from anywhere.
-    char best[64] = {};
+    // The cheapest of the ways there, each costed by its length: the absolute address, which
+    // works from anywhere, or a vertical move followed by a horizontal one.
+    char best[96] = {};
     std::size_t bestCost = Unaffordable;
     bool overwrite = false;
-    auto consider = [&](const char* candidate) {
-        if (candidate == nullptr) return;
-        const std::size_t cost = std::strlen(candidate);
-        if (cost >= bestCost || cost >= sizeof best) return;
-        std::memcpy(best, candidate, cost + 1);
-        bestCost = cost;
-        overwrite = false;
-    };
-    if (const char* address = capability(cursor_address)) consider(tiparm(address, row, col));
-    if (cursorKnown_ && row == row_) {
-        if (const char* column = capability(column_address)) consider(tiparm(column, col));
-        if (col == 0) consider(capability(carriage_return));
-        if (col > col_) {
-            if (col - col_ == 1) consider(capability(cursor_right));
-            if (const char* right = capability(parm_right_cursor)) consider(tiparm(right, col - col_));
-            // Writing the cells in between again costs their characters' bytes.
-            if (static_cast<std::size_t>(col - col_) < bestCost && canOverwrite(row, col_, col, screen)) {
-                std::size_t cost = 0;
-                for (int c = col_; c < col; ++c)
-                    cost += glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]).length;
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    overwrite = true;
+    if (const char* address = capability(cursor_address)) {
+        const char* text = tiparm(address, row, col);
+        if (text != nullptr && std::strlen(text) < sizeof best) {
+            bestCost = std::strlen(text);
+            std::memcpy(best, text, bestCost + 1);
+        }
+    }
+    if (cursorKnown_) {
+        char vertical[48] = {};
+        std::size_t verticalCost = row == row_ ? 0 : Unaffordable;
+        auto considerVertical = [&](const char* candidate) {
+            if (candidate == nullptr) return;
+            const std::size_t cost = std::strlen(candidate);
+            if (cost >= verticalCost || cost >= sizeof vertical) return;
+            std::memcpy(vertical, candidate, cost + 1);
+            verticalCost = cost;
+        };
+        if (row != row_) {
+            if (const char* line = capability(row_address)) considerVertical(tiparm(line, row));
+            // A line feed is not used: the output modes may turn it into a carriage return too.
+            if (row > row_) {
+                if (const char* down = capability(parm_down_cursor)) considerVertical(tiparm(down, row - row_));
+                if (const char* down = capability(cursor_down); down != nullptr && row - row_ == 1 && down[0] != '\n')
+                    considerVertical(down);
+            } else {
+                if (const char* up = capability(parm_up_cursor)) considerVertical(tiparm(up, row_ - row));
+                if (row_ - row == 1) considerVertical(capability(cursor_up));
+            }
+        }
+        char horizontal[48] = {};
+        std::size_t horizontalCost = col == col_ ? 0 : Unaffordable;
+        auto considerHorizontal = [&](const char* first, const char* second) {
+            if (first == nullptr) return;
+            const std::size_t a = std::strlen(first);
+            const std::size_t b = second == nullptr ? 0 : std::strlen(second);
+            if (a + b >= horizontalCost || a + b >= sizeof horizontal) return;
+            std::memcpy(horizontal, first, a);
+            if (second != nullptr) std::memcpy(horizontal + a, second, b);
+            horizontal[a + b] = '\0';
+            horizontalCost = a + b;
+        };
+        if (col != col_) {
+            if (const char* column = capability(column_address)) considerHorizontal(tiparm(column, col), nullptr);
+            if (const char* ret = capability(carriage_return)) {
+                if (col == 0) considerHorizontal(ret, nullptr);
+                else if (const char* right = capability(parm_right_cursor)) {
+                    char moved[32] = {};
+                    if (const char* text = tiparm(right, col); text != nullptr && std::strlen(text) < sizeof moved) {
+                        std::memcpy(moved, text, std::strlen(text) + 1);
+                        considerHorizontal(ret, moved);
+                    }
                 }
             }
-        } else {
-            if (col_ - col == 1) consider(capability(cursor_left));
-            if (const char* left = capability(parm_left_cursor)) consider(tiparm(left, col_ - col));
+            if (col > col_) {
+                if (col - col_ == 1) considerHorizontal(capability(cursor_right), nullptr);
+                if (const char* right = capability(parm_right_cursor)) considerHorizontal(tiparm(right, col - col_), nullptr);
+            } else {
+                if (col_ - col == 1) considerHorizontal(capability(cursor_left), nullptr);
+                if (const char* left = capability(parm_left_cursor)) considerHorizontal(tiparm(left, col_ - col), nullptr);
+            }
         }
-    } else if (cursorKnown_ && col == col_) {
-        if (const char* line = capability(row_address)) consider(tiparm(line, row));
+        if (verticalCost + horizontalCost < bestCost) {
+            bestCost = verticalCost + horizontalCost;
+            std::memcpy(best, vertical, verticalCost);
+            std::memcpy(best + verticalCost, horizontal, horizontalCost + 1);
+        }
+        // On the same line, writing the cells in between again costs their characters' bytes.
+        if (row == row_ && col > col_ && static_cast<std::size_t>(col - col_) < bestCost &&
+            canOverwrite(row, col_, col, screen)) {
+            std::size_t cost = 0;
+            for (int c = col_; c < col; ++c)
+                cost += glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]).length;
+            if (cost < bestCost) {
+                bestCost = cost;
+                overwrite = true;
+            }
+        }
     }
     if (overwrite) {
         for (int c = col_; c < col; ++c) {
@@ -337,46 +385,60 @@ void TerminalWriter::clearAll()
 void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
 {
     const std::size_t base = static_cast<std::size_t>(row * ScreenCols);
+    auto at = [&](int col) { return screen.cells[base + static_cast<std::size_t>(col)]; };
+    auto changed = [&](int col) { return whole || !(shown_[base + static_cast<std::size_t>(col)] == at(col)); };
+    const char* erase = capability(clr_eol);
+    const std::size_t eraseCost = lengthOf(erase);
     int col = 0;
     while (col < ScreenCols) {
-        const Cell cell = screen.cells[base + static_cast<std::size_t>(col)];
-        if (!whole && shown_[base + static_cast<std::size_t>(col)] == cell) {
+        if (!changed(col)) {
             ++col;
             continue;
         }
+        const Cell cell = at(col);
         const Glyph glyph = glyphOf(cell);
         const CellStyle style = styleOfCell(cell);
-        // A run of the same cell, as far as it needs painting.
+        // The run of this same cell, and the part of it that needs painting.
+        int full = col + 1;
+        while (full < ScreenCols && at(full) == cell) ++full;
         int end = col + 1;
-        while (end < ScreenCols && screen.cells[base + static_cast<std::size_t>(end)] == cell &&
-               (whole || !(shown_[base + static_cast<std::size_t>(end)] == cell)))
-            ++end;
+        int changedCount = 0;
+        for (int c = col; c < full; ++c)
+            if (changed(c)) {
+                end = c + 1;
+                ++changedCount;
+            }
         // A blank run to the end of the line is an erase, when the erase keeps the colours
         // and reaches only black cells beyond the program's screen.
-        bool toEnd = end == ScreenCols;
-        if (toEnd && isBlank(cell) && !style.reverse && eraseKeepsColour_ &&
-            (cols_ == ScreenCols || styleOfCell(Cell{' ', 7}) == style) && capability(clr_eol) != nullptr &&
-            lengthOf(capability(clr_eol)) < static_cast<std::size_t>(end - col)) {
+        if (full == ScreenCols && isBlank(cell) && !style.reverse && eraseKeepsColour_ && erase != nullptr &&
+            (cols_ == ScreenCols || styleOfCell(Cell{' ', 7}) == style) &&
+            (eraseCost < static_cast<std::size_t>(end - col) || changedCount < end - col)) {
             moveTo(row, col, screen);
             setPen(style, pen_.lineSet);
-            putCapability(capability(clr_eol));
-            for (int c = col; c < end; ++c) shown_[base + static_cast<std::size_t>(c)] = cell;
-            col = end;
+            putCapability(erase);
+            for (int c = col; c < full; ++c) shown_[base + static_cast<std::size_t>(c)] = cell;
+            col = full;
             continue;
         }
-        if (lastCellScrolls_ && row == ScreenRows - 1 && end == ScreenCols) {
+        if (lastCellScrolls_ && row == ScreenRows - 1 && full == ScreenCols) {
             // The corner cell is left unpainted where painting it would scroll the screen.
             shown_[base + ScreenCols - 1] = cell;
-            if (--end == col) break;
+            full = ScreenCols - 1;
+            end = std::min(end, full);
+            if (end <= col) break;
         }
         moveTo(row, col, screen);
         setPen(style, glyph.lineSet);
-        const int count = end - col;
+        // The terminal's repeat, costed for the whole run: its character stands in for the
+        // cell's own bytes, which the terminal repeats whatever their encoding.
         const char* repeat = capability(repeat_char);
-        const char* repeated = nullptr;
-        if (repeat != nullptr && glyph.length == 1 && count > 4) repeated = tiparm(repeat, glyph.bytes[0], count);
-        if (repeated != nullptr && std::strlen(repeated) < static_cast<std::size_t>(count)) {
-            putCapability(repeated);
+        const char* repeated = repeat != nullptr && full - col > 2 ? tiparm(repeat, 'x', full - col) : nullptr;
+        const bool useRepeat = repeated != nullptr && repeated[0] == 'x' &&
+                               std::strlen(repeated) - 1 + glyph.length < static_cast<std::size_t>(end - col) * glyph.length;
+        if (useRepeat) {
+            put(std::string_view(glyph.bytes, glyph.length));
+            putCapability(repeated + 1);
+            end = full;
             col_ = end;
             if (col_ >= cols_) cursorKnown_ = false;
         } else {
