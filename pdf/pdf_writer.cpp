@@ -1,6 +1,6 @@
 #include "pdf/pdf_writer.h"
 
-#include <hpdf.h>
+#include "pdf/haru_library.h"
 
 #include <cstdio>
 
@@ -40,17 +40,18 @@ void onHaruError(HPDF_STATUS error, HPDF_STATUS detail, void* user)
 // The document, released however the drawing ends.
 class Document {
 public:
-    explicit Document(HaruErrors& errors) : doc_(HPDF_New(onHaruError, &errors)) {}
+    Document(const HaruLibrary* library, HaruErrors& errors) : haru(library), doc_(haru->New(onHaruError, &errors)) {}
     ~Document()
     {
         if (doc_ != nullptr)
-            HPDF_Free(doc_);
+            haru->Free(doc_);
     }
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
     HPDF_Doc get() const { return doc_; }
 
 private:
+    const HaruLibrary* haru;
     HPDF_Doc doc_;
 };
 
@@ -73,7 +74,7 @@ void layLine(const std::vector<const Strike*>& strikes, std::vector<std::string>
     }
 }
 
-void drawSheet(HPDF_Page page, HPDF_Font font, const PrintedSheet& sheet, const PaperSize& paper,
+void drawSheet(const HaruLibrary* haru, HPDF_Page page, HPDF_Font font, const PrintedSheet& sheet, const PaperSize& paper,
                std::size_t& beyondRightEdge)
 {
     const float left = (paper.width - static_cast<float>(PrinterColumns) * ColumnPitch) / 2.0f;
@@ -87,18 +88,18 @@ void drawSheet(HPDF_Page page, HPDF_Font font, const PrintedSheet& sheet, const 
             lines[s.line].push_back(&s);
     }
 
-    HPDF_Page_BeginText(page);
-    HPDF_Page_SetFontAndSize(page, font, FontSize);
+    haru->Page_BeginText(page);
+    haru->Page_SetFontAndSize(page, font, FontSize);
     std::vector<std::string> layers;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         layLine(lines[i], layers);
         const float baseline = top - static_cast<float>(i) * LinePitch - BaselineDrop;
         for (std::string& layer : layers) {
             std::size_t first = layer.find_first_not_of(' ');
-            HPDF_Page_TextOut(page, left + static_cast<float>(first) * ColumnPitch, baseline, layer.c_str() + first);
+            haru->Page_TextOut(page, left + static_cast<float>(first) * ColumnPitch, baseline, layer.c_str() + first);
         }
     }
-    HPDF_Page_EndText(page);
+    haru->Page_EndText(page);
 }
 
 std::string haruMessage(const HaruErrors& errors)
@@ -126,30 +127,32 @@ std::size_t linesPerSheet(const PaperSize& paper) { return static_cast<std::size
 PdfResult writePdf(const std::vector<PrintedSheet>& sheets, const PaperSize& paper)
 {
     PdfResult result;
+    const HaruLibrary* haru = haruLibrary(result.error);
+    if (haru == nullptr) return result;
     HaruErrors errors;
-    Document doc(errors);
+    Document doc(haru, errors);
     if (doc.get() == nullptr) {
         result.error = "not enough memory for the PDF";
         return result;
     }
-    HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
+    haru->SetCompressionMode(doc.get(), HPDF_COMP_ALL);
     // Courier is one of the fonts every PDF reader has, so nothing is embedded.
-    HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", nullptr);
+    HPDF_Font font = haru->GetFont(doc.get(), "Courier", nullptr);
     for (const PrintedSheet& sheet : sheets) {
         if (errors.first != HPDF_OK)
             break;
-        HPDF_Page page = HPDF_AddPage(doc.get());
-        HPDF_Page_SetWidth(page, paper.width);
-        HPDF_Page_SetHeight(page, paper.height);
-        drawSheet(page, font, sheet, paper, result.beyondRightEdge);
+        HPDF_Page page = haru->AddPage(doc.get());
+        haru->Page_SetWidth(page, paper.width);
+        haru->Page_SetHeight(page, paper.height);
+        drawSheet(haru, page, font, sheet, paper, result.beyondRightEdge);
     }
     if (errors.first == HPDF_OK)
-        HPDF_SaveToStream(doc.get());
+        haru->SaveToStream(doc.get());
     if (errors.first == HPDF_OK) {
-        HPDF_UINT32 size = HPDF_GetStreamSize(doc.get());
+        HPDF_UINT32 size = haru->GetStreamSize(doc.get());
         result.bytes.resize(size);
         HPDF_UINT32 read = size;
-        HPDF_ReadFromStream(doc.get(), reinterpret_cast<HPDF_BYTE*>(result.bytes.data()), &read);
+        haru->ReadFromStream(doc.get(), reinterpret_cast<HPDF_BYTE*>(result.bytes.data()), &read);
         result.bytes.resize(read);
     }
     // Reading the stream to its end reports HPDF_STREAM_EOF, which is not a failure.
