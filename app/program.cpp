@@ -5,6 +5,7 @@ namespace kestora {
 namespace {
 
 // Sorted by name: modules are found by bisection, and the build checks the order.
+// clang-format off
 constexpr ModuleInfo Modules[] = {
     {"AMORT", Amort},
     {"AMORT1", Amort1},
@@ -20,6 +21,7 @@ constexpr ModuleInfo Modules[] = {
     {"PRINTYR", Printyr},
     {"PROC", Proc},
 };
+// clang-format on
 
 static_assert(sortedByName(Modules), "the module table must be sorted by name");
 

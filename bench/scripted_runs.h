@@ -48,11 +48,13 @@ inline void scheduleScript(test::VirtualTerminal& t)
 inline void projectionScript(test::VirtualTerminal& t)
 {
     t.keepWaits(1);
+    // clang-format off
     t.keys({KeyCode::Space, KeyCode::Space})
         .type("1")
         .type("5000\r" "200\r" "3\r" "7.5\r" "99" "1\r" "1990")
         .type("YN")
         .type(" \r ");
+    // clang-format on
 }
 
 // One whole run; its exit status.

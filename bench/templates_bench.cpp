@@ -31,11 +31,13 @@ constexpr std::array<Shown, 12> Values = {{
     {12345678901.23, 25, 5},
 }};
 
+// clang-format off
 constexpr std::array<std::string_view, 13> Templates = {
     "99,999,999,999.99", "9,999,999,999.99", "999,999,999.99", "99,999,999.99", "9,999,999.99",
     "999,999.99",        "99,999.999",       "99,999.99",      "9,999.99",      "99.999",
     "9999",              "999",              "99",
 };
+// clang-format on
 
 void BM_Plain(benchmark::State& state)
 {

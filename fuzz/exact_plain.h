@@ -28,6 +28,7 @@ namespace kestora::fuzz::exact {
 
 // The rule's constants: the nudge per count of decimals and the carries for a text cut to
 // fewer decimals, exactly these binary64 values.
+// clang-format off
 inline constexpr double Nudge[17] = {
     1e-07, 9.999999999999999e-09, 9.999999999999999e-10, 9.999999999999999e-11,
     1e-11, 1e-12, 9.999999999999999e-14, 9.999999999999998e-15,
@@ -40,6 +41,7 @@ inline constexpr double DecimalCarry[16] = {
     4e-1, 4e-2, 4e-3, 4e-4, 4e-5, 4e-6, 4e-7, 4e-8,
     4e-9, 4e-10, 4e-11, 4e-12, 4e-13, 4e-14, 4e-15, 4e-16,
 };
+// clang-format on
 inline constexpr int Room = 40;
 inline constexpr int MaxDecimals = 16;
 inline constexpr int Significant = 20;

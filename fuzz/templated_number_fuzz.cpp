@@ -21,11 +21,13 @@
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 16> ApplicationTemplates = {
     "99,999,999,999.99", "9,999,999,999.99", "999,999,999.99", "99,999,999.99", "9,999,999.99", "999,999.99",
     "99,999.999",        "99,999.99",        "9,999.99",       "99.999",        "9999",         "999",
     "99",                "9,999,999",        "9",              "$$$,$$9.99*",
 };
+// clang-format on
 
 // The integers k of halves and cents stay below 10^15, where a double still holds every one.
 constexpr std::uint64_t LargestWhole = 1000000000000000ull;

@@ -35,11 +35,13 @@ namespace kestora::fuzz {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 16> ApplicationTemplates = {
     "99,999,999,999.99", "9,999,999,999.99", "999,999,999.99", "99,999,999.99", "9,999,999.99", "999,999.99",
     "99,999.999",        "99,999.99",        "9,999.99",       "99.999",        "9999",         "999",
     "99",                "9,999,999",        "!",              "X",
 };
+// clang-format on
 
 constexpr std::size_t LongestTemplateTried = 300;
 

@@ -24,6 +24,7 @@ static_assert(AsciiLow.size() == 32 && AsciiHigh.size() == 128);
 
 using L = LineGlyph;
 // Code page 437 176 to 223: shades, box characters and blocks.
+// clang-format off
 constexpr std::array<LineGlyph, 48> Lines = {
     L::Shade, L::Shade, L::Shade, L::Vertical,                                        // ░ ▒ ▓ │
     L::TeeLeft, L::TeeLeft, L::TeeLeft, L::TopRight, L::TopRight, L::TeeLeft,         // ┤ ╡ ╢ ╖ ╕ ╣
@@ -36,6 +37,7 @@ constexpr std::array<LineGlyph, 48> Lines = {
     L::TopLeft, L::Cross, L::Cross, L::BottomRight, L::TopLeft, L::Block,             // ╓ ╫ ╪ ┘ ┌ █
     L::None, L::None, L::None, L::None,                                               // ▄ ▌ ▐ ▀
 };
+// clang-format on
 
 }  // namespace
 

@@ -29,6 +29,7 @@ CellStyle styleOf(std::uint8_t attribute, ColourMode mode);
 
 // The terminal's line-drawing characters that code page 437's box characters fall back to
 // where the locale cannot show Unicode. Double lines become single ones.
+// clang-format off
 enum class LineGlyph : std::uint8_t {
     None,
     Horizontal, Vertical,
@@ -41,6 +42,7 @@ enum class LineGlyph : std::uint8_t {
     Shade,     // ░ ▒ ▓
     Block,     // █
 };
+// clang-format on
 
 struct FallbackGlyph {
     LineGlyph line = LineGlyph::None;  // drawn from the line-drawing set when not None

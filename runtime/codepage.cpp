@@ -10,6 +10,7 @@ namespace {
 
 // Codes 0 and 32 to 126 are themselves; code 0 shows as a blank cell would, as U+2400 so
 // that the table stays one to one.
+// clang-format off
 constexpr std::array<char32_t, 256> Table = {
     U'\u2400', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -28,6 +29,7 @@ constexpr std::array<char32_t, 256> Table = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // The reverse direction, sorted by Unicode character, built once at compile time.
 constexpr std::array<std::pair<char32_t, std::uint8_t>, 256> reverseTable()

@@ -40,10 +40,12 @@ ValueText withoutSeparators(std::string_view text)
 }
 
 // What a key does in a field.
+// clang-format off
 enum class EditAction : std::uint8_t {
     Ignore, Type, NextField, PreviousField, Right, Left, WordLeft, WordRight, DeleteLeft, Delete,
     BlankToEnd, ToggleInsert, EndChecked, Abandon,
 };
+// clang-format on
 
 struct EditKey {
     KeyCode key;

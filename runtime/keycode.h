@@ -5,6 +5,7 @@
 
 namespace kestora {
 
+// clang-format off
 enum class KeyCode : std::uint16_t {
     None = 0,
     CtrlA = 0x01, CtrlB = 0x02, CtrlC = 0x03, CtrlD = 0x04, CtrlE = 0x05, CtrlF = 0x06,
@@ -39,6 +40,7 @@ enum class KeyCode : std::uint16_t {
     AltHome = 0x9700, AltUp = 0x9800, AltPgUp = 0x9900, AltLeft = 0x9B00, AltRight = 0x9D00,
     AltEnd = 0x9F00, AltDown = 0xA000, AltPgDn = 0xA100, AltIns = 0xA200, AltDel = 0xA300,
 };
+// clang-format on
 
 constexpr std::uint16_t codeOf(KeyCode key) { return static_cast<std::uint16_t>(key); }
 constexpr KeyCode charKey(unsigned char c) { return static_cast<KeyCode>(c); }

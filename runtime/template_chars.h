@@ -25,6 +25,7 @@ struct TemplateChar {
     bool upperCases;     // a letter typed or shown at its position is upper-cased
 };
 
+// clang-format off
 inline constexpr TemplateChar TemplateChars[] = {
     {'9', Accepts::Digits, true, true, false},
     {'#', Accepts::NumberChars, true, true, false},
@@ -42,6 +43,7 @@ inline constexpr TemplateChar TemplateChars[] = {
     {'y', Accepts::Nothing, false, true, false},
     {'!', Accepts::AnyChar, false, true, true},
 };
+// clang-format on
 
 inline constexpr TemplateChar LiteralChar{'\0', Accepts::Nothing, false, false, false};
 

@@ -19,6 +19,7 @@ namespace {
 // 10^-(D+7), so that a decimal half that binary64 holds just below the half still rounds up.
 // The values are the runtime's own powers of ten, several a unit or two below the double
 // nearest to the power, and must stay exactly these doubles.
+// clang-format off
 constexpr double Nudge[PlainMaxDecimals + 1] = {
     1e-07, 9.999999999999999e-09, 9.999999999999999e-10, 9.999999999999999e-11,
     1e-11, 1e-12, 9.999999999999999e-14, 9.999999999999998e-15,
@@ -35,6 +36,7 @@ constexpr double DecimalCarry[PlainMaxDecimals] = {
     4e-1, 4e-2, 4e-3, 4e-4, 4e-5, 4e-6, 4e-7, 4e-8,
     4e-9, 4e-10, 4e-11, 4e-12, 4e-13, 4e-14, 4e-15, 4e-16,
 };
+// clang-format on
 
 // Only the first 20 significant digits of the binary value take part in rounding.
 constexpr int SignificantDigits = 20;
@@ -71,11 +73,13 @@ std::uint64_t fractionDigits(double f, int count)
     constexpr int ExponentBias = 1075;  // 1023 and the 52 bits of the mantissa
     // Below 2^-67 (a shift past 120) every digit the plain form can look at is 0.
     constexpr int LongestShift = 120;
+    // clang-format off
     static constexpr std::uint64_t Powers[18] = {
         1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
         1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
         100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
     };
+    // clang-format on
     auto bits = std::bit_cast<std::uint64_t>(f);
     auto exponent = static_cast<int>(bits >> MantissaBits);
     if (f == 0.0 || exponent == 0) return 0;  // zero, or a denormal far below 2^-67

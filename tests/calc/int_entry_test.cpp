@@ -26,7 +26,9 @@ void run(Session& s, std::string_view keys)
 TEST(SavingsEntry, EntryScreenShowsEveryTextFieldAndColour)
 {
     Session s;
+    // clang-format off
     run(s, "\x1b" "NN");
+    // clang-format on
     ASSERT_EQ(s.status, ExitNormal);
     const ScreenModel& entry = s.terminal.waits()[EntryWait];
     EXPECT_TRUE(matchesGolden(entry, "tests/calc/golden/int_entry.screen"));
@@ -49,7 +51,9 @@ TEST(SavingsEntry, AnswersOtherThanYOrNAreAskedAgainWithoutRedrawingTheQuestion)
     Session s;
     // Esc leaves the inputs at 0; then x and a blank are refused, n is taken as N; the pause
     // answer refuses q before taking y.
+    // clang-format off
     run(s, "\x1b" "x nqy");
+    // clang-format on
     ASSERT_EQ(s.status, ExitNormal);
     const auto& waits = s.terminal.waits();
     const ScreenModel& first = waits[EntryWait + 1];
@@ -72,7 +76,9 @@ TEST(SavingsEntry, SummaryPageShowsTheInputsAndIsEjectedBeforeTheProjection)
     Session s;
     // The amount fills its field and the years and the year fill theirs: they are left
     // without Enter.
+    // clang-format off
     run(s, "123456.78" "1234.5\r" "2.5\r" "8.25\r" "1\r" "7\r" "1988" "YN");
+    // clang-format on
     ASSERT_EQ(s.status, ExitNormal);
     const std::string summary = "\r\n"
                                 " INTEREST EARNED CALCULATION RESULTS"
@@ -101,7 +107,9 @@ TEST(SavingsEntry, SummaryPageShowsTheInputsAndIsEjectedBeforeTheProjection)
 TEST(SavingsEntry, ZeroAndOutOfRangeInputsAreAccepted)
 {
     // Starting month 0 or 99, year 0 and zero years go through to the projection unchecked.
+    // clang-format off
     for (const char* keys : {"\r\r\r\r\r\r\r" "NN", "\r\r\r\r\r" "99" "\r" "NN"}) {
+    // clang-format on
         Session s;
         run(s, keys);
         ASSERT_EQ(s.status, ExitNormal) << keys;

@@ -239,7 +239,9 @@ struct ProjectionRun {
 
 TEST(SavingsProjection, OneYearFromJanuaryMakesElevenDepositsAndEndsOnAJanuaryPage)
 {
+    // clang-format off
     ProjectionRun r("1000\r" "100\r" "\r" "6\r" "1\r" "1\r" "2000", "NY", " ");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     Projection p{.amount = 1000, .deposit = 100, .rate = 6, .years = 1, .month = 1, .year = 2000};
     p.run();
@@ -263,7 +265,9 @@ TEST(SavingsProjection, OneYearFromJanuaryMakesElevenDepositsAndEndsOnAJanuaryPa
 
 TEST(SavingsProjection, AStartInMayShowsMayToDecemberOnScreenAndOnPaper)
 {
+    // clang-format off
     ProjectionRun r("1000\r" "100\r" "\r" "6\r" "1\r" "5\r" "2000", "YY", " ");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     Projection p{.amount = 1000, .deposit = 100, .rate = 6, .years = 1, .month = 5, .year = 2000};
     p.run();
@@ -285,7 +289,9 @@ TEST(SavingsProjection, AStartInMayShowsMayToDecemberOnScreenAndOnPaper)
 
 TEST(SavingsProjection, ADecemberStartShowsDecemberAloneThenComputesTwelveMonths)
 {
+    // clang-format off
     ProjectionRun r("1000\r" "100\r" "5\r" "6\r" "1\r" "12" "2000", "YY");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     Projection p{.amount = 1000, .deposit = 100, .increase = 5, .rate = 6, .years = 1, .month = 12, .year = 2000};
     p.run();
@@ -318,8 +324,10 @@ TEST(SavingsProjection, StartingMonthsOutsideTheYear)
     // Month 0: the first pass computes January. Month 13: the first pass closes an empty
     // page of the starting year, raises the deposit and records the initial amount as
     // January of the next year.
+    // clang-format off
     for (Case c : {Case{"1000\r" "100\r" "10\r" "6\r" "1\r" "\r" "2000", 0, 0, 1200},
                    Case{"1000\r" "100\r" "10\r" "6\r" "1\r" "13" "2000", 13, 1, 1210}}) {
+    // clang-format on
         ProjectionRun r(c.entry, "NY", " ");
         ASSERT_EQ(r.s.status, ExitNormal) << c.month;
         Projection p{.amount = 1000, .deposit = 100, .increase = 10, .rate = 6, .years = 1, .month = c.month, .year = 2000};
@@ -347,8 +355,10 @@ TEST(SavingsProjection, ZeroYearsShowTheStartingMonthAndNoDeposits)
         int column;
         const char* line;  // nullptr: heading only
     };
+    // clang-format off
     for (Case c : {Case{"1000\r" "100\r" "\r" "6\r" "\r" "3\r" "2000", "2000", 10, 1, "March .......       1,000.00"},
                    Case{"1000\r" "100\r" "\r" "6\r" "\r" "12" "2000", "2001", 16, 40, nullptr}}) {
+    // clang-format on
         ProjectionRun r(c.entry, "NN");
         ASSERT_EQ(r.s.status, ExitNormal) << c.entry;
         EXPECT_EQ(cellsAt(r.closing, 2, 20, 35), std::string("MONTHLY ACCOUNT BALANCES FOR - ") + c.shownYear);
@@ -361,7 +371,9 @@ TEST(SavingsProjection, ZeroYearsShowTheStartingMonthAndNoDeposits)
 
 TEST(SavingsProjection, ZeroYearsFromAMonthAboveTwelveShowOnlyTheTotalsOverTheEntryScreen)
 {
+    // clang-format off
     ProjectionRun r("1000\r" "100\r" "\r" "6\r" "\r" "13" "2000", "NN");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     EXPECT_EQ(cellsAt(r.closing, 1, 1, 21), "Welcome to the world ") << "no page cleared the screen";
     expectTotals(r.closing, 1000, 0, 1000);
@@ -370,7 +382,9 @@ TEST(SavingsProjection, ZeroYearsFromAMonthAboveTwelveShowOnlyTheTotalsOverTheEn
 TEST(SavingsProjection, TheDepositIncreaseTakesEffectInFebruaryAfterTheYearChange)
 {
     // Without interest every balance is the sum of the deposits made.
+    // clang-format off
     ProjectionRun r("1000\r" "100\r" "10\r" "\r" "2\r" "1\r" "2000", "NY", "  ");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     ASSERT_EQ(r.pausePages.size(), 2u);
     const ScreenModel& second = r.pausePages[1];
@@ -386,7 +400,9 @@ TEST(SavingsProjection, TheDepositIncreaseTakesEffectInFebruaryAfterTheYearChang
 TEST(SavingsProjection, QAtAPauseReturnsToTheMenuWithoutTotals)
 {
     Session s;
+    // clang-format off
     toMenu(s.terminal).type("1").type("1000\r" "100\r" "\r" "6\r" "3\r" "1\r" "2000" "YY" "q").type("\r ");
+    // clang-format on
     s.run();
     EXPECT_EQ(s.status, ExitNormal);
     const auto& waits = s.terminal.waits();
@@ -401,7 +417,9 @@ TEST(SavingsProjection, QAtAPauseReturnsToTheMenuWithoutTotals)
 
 TEST(SavingsProjection, NegativeBalancesAreShownAndOnlyAZeroBalanceIsLeftOut)
 {
+    // clang-format off
     ProjectionRun r("900\r" "-300\r" "\r" "\r" "1\r" "1\r" "2000", "NY", " ");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     ASSERT_EQ(r.pausePages.size(), 1u);
     const ScreenModel& page = r.pausePages[0];
@@ -421,8 +439,10 @@ TEST(SavingsProjection, PrintedYearKeepsItsOwnWidth)
         const char* firstYear;
         const char* secondYear;
     };
+    // clang-format off
     for (Case c : {Case{"1000\r" "\r" "\r" "\r" "1\r" "1\r" "1999", "1999", "      2000"},
                    Case{"1000\r" "\r" "\r" "\r" "1\r" "1\r" "\r", "         0", "         1"}}) {
+    // clang-format on
         ProjectionRun r(c.entry, "YN");
         ASSERT_EQ(r.s.status, ExitNormal);
         std::vector<std::string> printed = sheets(r.s.printer.bytes());
@@ -436,7 +456,9 @@ TEST(SavingsProjection, PrintedYearKeepsItsOwnWidth)
 
 TEST(SavingsProjection, TwoYearPrintoutByteForByte)
 {
+    // clang-format off
     ProjectionRun r("1000\r" "100\r" "10\r" "6\r" "2\r" "1\r" "2000", "YN");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     Projection p{.amount = 1000, .deposit = 100, .increase = 10, .rate = 6, .years = 2, .month = 1, .year = 2000};
     p.run();
@@ -466,7 +488,9 @@ TEST(SavingsProjection, TwoYearPrintoutByteForByte)
 
 TEST(SavingsProjection, FortyYearsMatchAnIndependentComputation)
 {
+    // clang-format off
     ProjectionRun r("5000\r" "200\r" "3\r" "7.5\r" "40" "1\r" "1990", "NN");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     Projection p{.amount = 5000, .deposit = 200, .increase = 3, .rate = 7.5, .years = 40, .month = 1, .year = 1990};
     p.run();
@@ -560,7 +584,9 @@ TEST(SavingsLongProjection, EightYearsShowAndPrintEveryPageToTheCent)
     p.run();
     ASSERT_EQ(p.halves, 0);
     ASSERT_EQ(p.pages.size(), 9u);
+    // clang-format off
     ProjectionRun r("10000\r" "200\r" "\r" "6\r" "8\r" "1\r" "2000", "YY", "        ");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     ASSERT_EQ(r.pausePages.size(), 8u);
     for (std::size_t i = 0; i < r.pausePages.size(); ++i) expectPage(r.pausePages[i], p.pages[i]);
@@ -579,7 +605,9 @@ TEST(SavingsLongProjection, FortyYearPrintoutMatchesEveryPageToTheCent)
     ClerkProjection p{.amount = 500000, .deposit = 20000, .increase = 30, .rate = 75, .scale = 10, .years = 40, .month = 1, .year = 1990};
     p.run();
     ASSERT_EQ(p.pages.size(), 41u);
+    // clang-format off
     ProjectionRun r("5000\r" "200\r" "3\r" "7.5\r" "40" "1\r" "1990", "YN");
+    // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
     // Raised deposits land on exact halves now and then; the projection rounds them up, as
     // the clerk does.

@@ -48,6 +48,7 @@ TEST(Loan, PaymentsFromAmountRateAndTerm)
         LoanInput in;
         const char* payment;
     };
+    // clang-format off
     for (Row row : {
              Row{{"100000", "9.5", "360", "", "M"}, "   840.85"},
              Row{{"100000", "9.5", "", "30", "M"}, "   840.85"},
@@ -63,6 +64,7 @@ TEST(Loan, PaymentsFromAmountRateAndTerm)
              Row{{"", "8", "12", "", "M"}, "     0.00"},
              Row{{"9999999", "12", "1", "", "M"}, " 10099999"},  // too wide: no commas, fewer decimals
          }) {
+    // clang-format on
         EXPECT_EQ(runLoan(row.in), row.payment)
             << row.in.amount << " at " << row.in.rate << " for " << row.in.payments << "/" << row.in.years << row.in.frequency;
     }

@@ -25,6 +25,7 @@ constexpr auto Eight = ColourMode::Eight;
 constexpr auto Mono = ColourMode::Monochrome;
 
 // CellStyle{foreground, background, bold, blink, reverse}
+// clang-format off
 const StyleCase StyleCases[] = {
     {0x07, Sixteen, {7, 0, false, false, false}},   // light grey on black
     {0x70, Sixteen, {0, 7, false, false, false}},   // the enhanced attribute
@@ -48,6 +49,7 @@ const StyleCase StyleCases[] = {
     {0x18, Mono, {-1, -1, true, false, true}},
     {0x87, Mono, {-1, -1, false, true, false}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Attributes, Styles, ::testing::ValuesIn(StyleCases));
 
 TEST(CellStyle, PcColoursInAnsiOrder)

@@ -525,6 +525,7 @@ TEST_F(FieldEditorTest, EveryKeyOfTheTableDoesItsAction)
         const char* middle;  // the middle field at the wait after the key
         const char* indicator;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {{KeyCode::Enter, KeyCode::Down, KeyCode::CtrlX, KeyCode::CtrlJ, KeyCode::CtrlN, KeyCode::CtrlB,
           KeyCode::CtrlRight},
@@ -540,6 +541,7 @@ TEST_F(FieldEditorTest, EveryKeyOfTheTableDoesItsAction)
         {{KeyCode::CtrlY}, 6, 2, "[e    ]", "      "},
         {{KeyCode::Ins, KeyCode::CtrlV}, 6, 2, "[e fgh]", "INSERT"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (KeyCode key : c.keys) {
             SCOPED_TRACE(codeOf(key));
@@ -629,6 +631,7 @@ struct EditCase {
 
 TEST_F(FieldEditorTest, InsertDeleteAndBlankToEndKeepToTheirRun)
 {
+    // clang-format off
     const std::vector<EditCase> cases = {
         {"insert shifts the rest right", Value::text("abcde"), "XXXXX", {KeyCode::Ins, charKey('Z')}, "[Zabcd]", 1},
         {"insert converts for the new position", Value::text("abcd"), "XX!!", {KeyCode::Ins, charKey('z')},
@@ -657,6 +660,7 @@ TEST_F(FieldEditorTest, InsertDeleteAndBlankToEndKeepToTheirRun)
          {KeyCode::Right, KeyCode::Right, charKey('q')}, "[ab12]", 2},
         {"an L position takes yes and no letters", Value::text("  "), "LL", {charKey('y'), charKey('q')}, "[y ]", 1},
     };
+    // clang-format on
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.what);
         terminal = VirtualTerminal{};

@@ -19,6 +19,7 @@
 namespace kestora {
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 16> Templates = {
     "99,999,999,999.99", "9,999,999,999.99", "999,999,999.99", "99,999,999.99", "9,999,999.99", "999,999.99",
     "99,999.999",        "99,999.99",        "9,999.99",       "99.999",        "9999",         "999",
@@ -30,6 +31,7 @@ constexpr std::array<std::array<int, 2>, 14> Shapes = {{
     {13, 2}, {10, 2}, {9, 2}, {16, 5}, {6, 3}, {4, 0}, {10, 0}, {25, 5}, {4, 2}, {5, 3}, {12, 2}, {0, 0},
     {255, 255}, {40, 16},
 }};
+// clang-format on
 
 int failures = 0;
 
@@ -53,6 +55,7 @@ TEST(TemplatedNumber, WorkedExamplesComeOutAsDefined)
         int decimals;
         std::string_view shown;
     };
+    // clang-format off
     const Case cases[] = {
         {"99,999.99", 1234.5, 13, 2, " 1,234.50"},       {"99,999.99", -123, 13, 2, "  -123.00"},
         {"99,999.99", 99999.995, 13, 2, " 100000.0"},    {"99,999,999,999.99", 12345678901.23, 25, 5, "12,345,678,901.23"},
@@ -61,6 +64,7 @@ TEST(TemplatedNumber, WorkedExamplesComeOutAsDefined)
         {"99,999.999", 1234.56, 9, 2, " 1,234.560"},     {"99", 123, 10, 0, "**"},
         {"99,999.99", 12.45, 4, 2, "    12.50"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(templatedNumber(c.x, c.width, c.decimals, c.tmpl).view(), c.shown) << c.tmpl << " " << c.x;
         EXPECT_EQ(templatedNumberByDefinition(c.x, c.width, c.decimals, c.tmpl).view(), c.shown) << c.tmpl << " " << c.x;

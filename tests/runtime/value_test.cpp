@@ -131,6 +131,7 @@ TEST(ValueCompare, CharacterStrings)
         bool fullCompare;
         Outcome outcome;
     };
+    // clang-format off
     const Case cases[] = {
         {"ABC", "AB", false, Outcome::Equal},  // the left begins with the right
         {"AB", "ABC", false, Outcome::Less},
@@ -148,6 +149,7 @@ TEST(ValueCompare, CharacterStrings)
         {"X", "", true, Outcome::Greater},
         {"  ", "", true, Outcome::Equal},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.left + "\" vs \"" + c.right + "\"" + (c.fullCompare ? " full" : ""));
         const Value left(c.left);
@@ -168,11 +170,13 @@ TEST(ValueText, OccursIn)
         const char* haystack;
         bool contained;
     };
+    // clang-format off
     const Case cases[] = {
         {"M", "MB", true},  {"B", "MB", true},     {"MB", "MB", true}, {" ", "MB", false},
         {"", "MB", false},  {"", "", false},       {"b", "MB", false}, {"MBX", "MB", false},
         {"YN", "NYN", true}, {"NN", "NYN", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.needle + "\" in \"" + c.haystack + "\"");
         EXPECT_EQ(occursIn(Value(c.needle), Value(c.haystack)), c.contained);
@@ -185,6 +189,7 @@ TEST(ValueText, TextToNumberTakesTheLongestLeadingNumber)
         const char* text;
         double number;
     };
+    // clang-format off
     const Case cases[] = {
         {"  12", 12},      {"+3.25", 3.25},  {"-7", -7},       {"1.5E3", 1500},  {"2e-2", 0.02},
         {"4e+1", 40},      {"1e", 1},        {"1e+", 1},       {"0.1", 0.1},     {"5.", 5},
@@ -192,6 +197,7 @@ TEST(ValueText, TextToNumberTakesTheLongestLeadingNumber)
         {"", 0},           {"   ", 0},       {"abc", 0},       {".", 0},         {"-", 0},
         {" - 5", 0},       {"-0", 0},        {"-0.000", 0},    {"-0e5", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         const double x = textToNumber(c.text);
