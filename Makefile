@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 PROGRAM_BUILD ?= build-release
 PREFIX ?= /usr/local
 
-.PHONY: all build program run install test bench clean test-sanitize fuzz-build fuzz
+.PHONY: all build program run install test bench clean test-sanitize fuzz-build fuzz format format-check
 
 all: build
 
@@ -65,3 +65,19 @@ fuzz-build:
 
 fuzz:
 	fuzz/run.sh $(TARGET) $(SECONDS)
+
+# `make format` lays out every tracked C++ source by .clang-format; `make format-check` changes
+# nothing and fails, naming the files, when any of them is laid out otherwise.
+CLANG_FORMAT ?= clang-format
+FORMAT_SOURCES = git ls-files -z -- '*.cpp' '*.h'
+
+format:
+	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) -i
+
+format-check:
+	@out=$$($(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run -Werror 2>&1) && exit 0; \
+	files=$$(printf '%s\n' "$$out" | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u); \
+	if [ -n "$$files" ]; then \
+	  echo "Not laid out by .clang-format (make format lays them out):"; printf '  %s\n' $$files; \
+	else printf '%s\n' "$$out"; fi; \
+	exit 1
