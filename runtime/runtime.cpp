@@ -90,7 +90,13 @@ int Runtime::run(const Program& program)
         lastError_ = error;
         try {
             showErrorReport(console_, error, calls_, variables_, program.mainModule);
-            endProgram();
+            try {
+                endProgram();
+            } catch (const RuntimeError&) {
+                // After the report the printer has had its say: its failing again on the last
+                // new line of the echo changes nothing.
+                resetAtEnd();
+            }
         } catch (const TerminalLost&) {
             printerDevice_.close();
         }
@@ -104,11 +110,14 @@ int Runtime::run(const Program& program)
 void Runtime::endProgram()
 {
     console_.settings().set(STREAM_TO_SCREEN, true);
-    try {
-        console_.streamNewLine();
-    } catch (const RuntimeError&) {
-        // The printer failing on the last new line of an echoed stream changes nothing now.
-    }
+    // With Ctrl-P echo on, this new line goes to the printer too; a printer that fails on it
+    // ends the program with the report like a failure anywhere else, never with status 0.
+    console_.streamNewLine();
+    resetAtEnd();
+}
+
+void Runtime::resetAtEnd()
+{
     printerDevice_.close();
     console_.setColor();
     console_.clearScreen();

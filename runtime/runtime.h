@@ -99,6 +99,8 @@ private:
     void registerField(const Value& variableName, const Value* fieldTemplate, const Value* high, const Value* low);
     void returnFromModule();
     void endProgram();
+    // The printer closed and the screen reset, as the program leaves it.
+    void resetAtEnd();
     void startUp();
 
     Terminal& terminal_;

@@ -87,5 +87,36 @@ TEST(PrinterFailure, APrinterThatFailsUnderCtrlPEchoLeavesTheWholeReportOnTheScr
     }
 }
 
+// With Ctrl-P echo on, the program's last new line goes to the printer too. A printer that
+// fails on it has lost bytes like anywhere else: the report and status 1, not a normal end.
+TEST(PrinterFailure, APrinterThatFailsOnTheLastNewLineOfTheEchoEndsWithTheReport)
+{
+    auto leaveWithEcho = [](VirtualTerminal& terminal) {
+        toMenu(terminal).typeAhead({KeyCode::CtrlP}).type("0");
+        terminal.keys({KeyCode::Space, KeyCode::Space});
+    };
+    VirtualTerminal workingTerminal;
+    MemoryPrinterDevice working;
+    Runtime workingRuntime{workingTerminal, working};
+    leaveWithEcho(workingTerminal);
+    ASSERT_EQ(workingRuntime.run(kestoraProgram()), ExitNormal);
+    const std::string echoed = working.bytes();
+    ASSERT_TRUE(echoed.ends_with("continue... \r\n")) << echoed;
+
+    for (std::size_t failAt : {echoed.size() - 2, echoed.size() - 1}) {
+        SCOPED_TRACE(failAt);
+        VirtualTerminal terminal;
+        MemoryPrinterDevice offLine(failAt);
+        Runtime runtime{terminal, offLine};
+        leaveWithEcho(terminal);
+        EXPECT_EQ(runtime.run(kestoraProgram()), ExitAfterError);
+        EXPECT_EQ(runtime.lastError().number(), 26);
+        EXPECT_EQ(offLine.bytes(), echoed.substr(0, failAt));
+        std::string shown = screenLines(terminal.lastWait());
+        EXPECT_NE(shown.find("ERROR 026"), std::string::npos) << shown;
+        EXPECT_TRUE(terminal.finished());
+    }
+}
+
 }  // namespace
 }  // namespace kestora::test
