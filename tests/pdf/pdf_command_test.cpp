@@ -280,6 +280,36 @@ TEST_F(PdfCommand, FailuresSayWhyOnOneLineAndLeaveNoFile)
     }
 }
 
+// libharu is loaded by its file name, which the library path is searched for first: a folder
+// on it that holds a file of that name which is no library, or a library that is not libharu,
+// makes the load fail without touching the system's copy.
+TEST_F(PdfCommand, APdfLibraryThatCannotBeLoadedIsOneLineAndStatusOne)
+{
+    const std::string name = KESTORA_HARU_NAME;
+    ASSERT_EQ(name.find('/'), std::string::npos) << "the library is loaded by its name alone";
+    for (const bool standIn : {false, true}) {
+        const char* what = standIn ? "a library of that name without libharu's functions"
+                                   : "a file of the library's name that is no library";
+        TearDown();
+        SetUp();
+        ASSERT_EQ(run("printf 'A\\r\\f' > in && mkdir lib && : > lib/" + quoted(name)).status, 0) << what;
+        const std::string folder = standIn ? std::string(KESTORA_HARU_STAND_IN_DIR) : at("lib").string();
+        // The line on standard error, up to the loader's own words where it has some.
+        const std::string err =
+            standIn ? "kestora: cannot write out.pdf: the PDF library " + name + " lacks a function the program uses\n"
+                    : "kestora: cannot write out.pdf: cannot load the PDF library " + name + ": " + folder + "/" +
+                          name + ": ";
+        const std::vector<std::string> before = files();
+        Outcome o = run("LD_LIBRARY_PATH=" + quoted(folder) + " " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf");
+        EXPECT_EQ(o.status, 1) << what;
+        EXPECT_EQ(o.err.substr(0, err.size()), err) << what;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << what << ": one line";
+        EXPECT_TRUE(!o.err.empty() && o.err.back() == '\n') << what << ": one whole line";
+        EXPECT_EQ(o.out, "") << what;
+        EXPECT_EQ(files(), before) << what << ": no output is left";
+    }
+}
+
 TEST_F(PdfCommand, AnOldOutputIsReplacedWholeAndNoTemporaryFileStays)
 {
     ASSERT_EQ(run("printf 'A\\r\\f' > in && echo old > out.pdf").status, 0);
