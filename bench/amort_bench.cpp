@@ -103,4 +103,22 @@ void BM_AmortScheduleWithoutPrinterWrites(benchmark::State& state)
 }
 BENCHMARK(BM_AmortScheduleWithoutPrinterWrites)->Unit(benchmark::kMillisecond);
 
+// The same schedule shown on the screen only, as a user follows it without paper: the core's
+// figure per payment.
+void BM_AmortScheduleScreenOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CountingPrinterDevice counting;
+        if (kestora::bench::runScripted(kestora::bench::scheduleScreenScript, counting) != kestora::ExitNormal ||
+            counting.bytes() != 0) {
+            state.SkipWithError("the screen-only run did not end normally without printing");
+            break;
+        }
+    }
+    state.counters["time_per_payment"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Payments,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AmortScheduleScreenOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -60,4 +60,21 @@ void BM_SavingsProjectionWithoutPrinterWrites(benchmark::State& state)
 }
 BENCHMARK(BM_SavingsProjectionWithoutPrinterWrites)->Unit(benchmark::kMillisecond);
 
+// The same projection shown on the screen only: the core's figure per month.
+void BM_SavingsProjectionScreenOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        kestora::bench::CountingPrinterDevice counting;
+        if (kestora::bench::runScripted(kestora::bench::projectionScreenScript, counting) != kestora::ExitNormal ||
+            counting.bytes() != 0) {
+            state.SkipWithError("the screen-only run did not end normally without printing");
+            break;
+        }
+    }
+    state.counters["time_per_month"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kestora::bench::ProjectionMonths,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SavingsProjectionScreenOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace

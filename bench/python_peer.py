@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The peer of the core benchmarks: a plain Python loop of the same arithmetic as the
 amortization schedule and the savings projection, every line formatted as KESTORA shows and
-prints it, into an 80x25 screen buffer and a printed page. It prints one line of JSON with the
-best time of several repetitions: microseconds per payment and per month.
+prints it, into an 80x25 screen buffer and, when printing, a printed page. It prints one line of
+JSON with the best time of several repetitions: microseconds per payment and per month, shown
+on the screen only and also printed.
 
 Usage: python3 bench/python_peer.py [repetitions]
 """
@@ -36,9 +37,10 @@ def payment_line(month, year, amount, payment, addition, interest, princip, new_
         format(interest, ",.2f"), format(princip, ",.2f"), format(new_bal, ",.2f"))
 
 
-def amortization():
+def amortization(printing):
     """100,000 at 9.5 % with 420.30 twice a month from January 1990: 720 payments, each line
-    shown on the screen and written to the printed page. Returns the count of payments."""
+    shown on the screen and, when printing, written to the printed page. Returns the count of
+    payments."""
     amount, rate, payment, addition = 100000.0, 9.5, 420.30, 0.0
     month, year, bi_pay = 1, 1990, 1
     paytotal = inttotal = paygrand = intgrand = 0.0
@@ -61,16 +63,18 @@ def amortization():
             screen = blank_screen()
             put(screen, 1, 21, "L O A N   A M O R T I Z A T I O N")
             line = 5
-        if bi_pay == 1 and month == 1:
+        if printing and bi_pay == 1 and month == 1:
             page = ["L O A N   A M O R T I Z A T I O N"]
         text = payment_line(month, year, amount, payment, addition, interest, princip, new_bal)
         put(screen, line, 0, text)
-        page.append(text)
+        if printing:
+            page.append(text)
         line += 1
         if month == 12 and bi_pay == 2:
             for row, figure in ((18, paytotal), (19, inttotal), (21, paygrand), (22, intgrand)):
                 put(screen, row, 40, "%13s" % format(figure, ",.2f"))
-                page.append("%13s" % format(figure, ",.2f"))
+                if printing:
+                    page.append("%13s" % format(figure, ",.2f"))
             paytotal = inttotal = 0.0
         if bi_pay == 1:
             bi_pay = 2
@@ -84,10 +88,10 @@ def amortization():
     return payments
 
 
-def projection():
+def projection(printing):
     """5,000 with 200 a month, 3 % more each year, at 7.5 % for 99 years from January 1990:
-    1,188 months, each year a page of month-end balances on the screen and on paper. Returns
-    the count of months."""
+    1,188 months, each year a page of month-end balances on the screen and, when printing, on
+    paper. Returns the count of months."""
     amount, deposit, increase, rate = 5000.0, 200.0, 3.0, 7.5
     factor = rate / 12 / 100
     balances = [0.0] * 12
@@ -108,13 +112,15 @@ def projection():
             balances[month - 1] = amount
         if month > 12:
             screen = blank_screen()
-            page = ["MONTHLY ACCOUNT BALANCES FOR - %d" % year]
+            if printing:
+                page = ["MONTHLY ACCOUNT BALANCES FOR - %d" % year]
             put(screen, 2, 51, "%4d" % year)
             for index, balance in enumerate(balances):
                 if balance != 0:
                     text = "%14s" % format(balance, ",.2f")
                     put(screen, 6 + 2 * (index % 6), 15 + 40 * (index // 6), text)
-                    page.append(text)
+                    if printing:
+                        page.append(text)
             balances = [0.0] * 12
             if increase != 0:
                 deposit = round_half_up(deposit * (increase / 100 + 1), 2)
@@ -123,11 +129,11 @@ def projection():
     return months
 
 
-def best_microseconds(loop, repetitions):
+def best_microseconds(loop, printing, repetitions):
     best = math.inf
     for _ in range(repetitions):
         start = time.perf_counter()
-        count = loop()
+        count = loop(printing)
         best = min(best, (time.perf_counter() - start) / count * 1e6)
     return best
 
@@ -135,8 +141,10 @@ def best_microseconds(loop, repetitions):
 def main():
     repetitions = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     print(json.dumps({
-        "us_per_payment": best_microseconds(amortization, repetitions),
-        "us_per_month": best_microseconds(projection, repetitions),
+        "us_per_payment": best_microseconds(amortization, False, repetitions),
+        "us_per_month": best_microseconds(projection, False, repetitions),
+        "us_per_printed_payment": best_microseconds(amortization, True, repetitions),
+        "us_per_printed_month": best_microseconds(projection, True, repetitions),
     }))
 
 

@@ -1,5 +1,6 @@
 // KESTORA against its peer in the same run: the 720-payment schedule and the 99-year
-// projection, each timed as a whole run without printer writes, interleaved with a plain
+// projection, each timed as a whole run on the screen only and again printed without printer
+// writes, interleaved with a plain
 // Python loop of the same arithmetic that formats every line the same way
 // (bench/python_peer.py). Both sides keep their best time, so that a moment of load on the
 // machine does not count against either; the figures to read are the ratios.
@@ -18,24 +19,37 @@ namespace {
 // Repetitions of each Python loop per call of the peer script, whose best it reports.
 constexpr int PeerRepetitions = 3;
 
-struct PeerTimes {
+// Microseconds per unit of the four runs: schedule and projection, screen only and printed.
+struct Times {
     double perPayment = 0;
     double perMonth = 0;
+    double perPrintedPayment = 0;
+    double perPrintedMonth = 0;
+    void keepBest(const Times& other)
+    {
+        perPayment = std::min(perPayment, other.perPayment);
+        perMonth = std::min(perMonth, other.perMonth);
+        perPrintedPayment = std::min(perPrintedPayment, other.perPrintedPayment);
+        perPrintedMonth = std::min(perPrintedMonth, other.perPrintedMonth);
+    }
 };
 
 // Runs the peer script once; false when python3 cannot run it.
-bool runPeer(PeerTimes& times)
+bool runPeer(Times& times)
 {
     const std::string command =
         "python3 " KESTORA_SOURCE_DIR "/bench/python_peer.py " + std::to_string(PeerRepetitions);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return false;
-    char line[256] = {};
+    char line[512] = {};
     std::size_t length = std::fread(line, 1, sizeof line - 1, pipe);
     bool ended = ::pclose(pipe) == 0;
     line[length] = 0;
-    return ended && std::sscanf(line, "{\"us_per_payment\": %lf, \"us_per_month\": %lf}", &times.perPayment,
-                                &times.perMonth) == 2;
+    return ended && std::sscanf(line,
+                                "{\"us_per_payment\": %lf, \"us_per_month\": %lf, \"us_per_printed_payment\": %lf, "
+                                "\"us_per_printed_month\": %lf}",
+                                &times.perPayment, &times.perMonth, &times.perPrintedPayment,
+                                &times.perPrintedMonth) == 4;
 }
 
 // Microseconds per unit of one whole scripted run, or a negative figure when it failed.
@@ -51,14 +65,16 @@ double microsecondsPer(void (*script)(kestora::test::VirtualTerminal&), int unit
 void BM_CoreAgainstPythonPeer(benchmark::State& state)
 {
     constexpr double none = std::numeric_limits<double>::infinity();
-    PeerTimes best{none, none};
-    double payment = none;
-    double month = none;
+    Times peerBest{none, none, none, none};
+    Times best{none, none, none, none};
     for (auto _ : state) {
-        double p = microsecondsPer(kestora::bench::scheduleScript, kestora::bench::SchedulePayments);
-        double m = microsecondsPer(kestora::bench::projectionScript, kestora::bench::ProjectionMonths);
-        PeerTimes peer;
-        if (p < 0 || m < 0) {
+        using namespace kestora::bench;
+        Times run{microsecondsPer(scheduleScreenScript, SchedulePayments),
+                  microsecondsPer(projectionScreenScript, ProjectionMonths),
+                  microsecondsPer(scheduleScript, SchedulePayments),
+                  microsecondsPer(projectionScript, ProjectionMonths)};
+        Times peer;
+        if (run.perPayment < 0 || run.perMonth < 0 || run.perPrintedPayment < 0 || run.perPrintedMonth < 0) {
             state.SkipWithError("a scripted run did not end normally");
             return;
         }
@@ -66,17 +82,21 @@ void BM_CoreAgainstPythonPeer(benchmark::State& state)
             state.SkipWithError("python3 cannot run bench/python_peer.py");
             return;
         }
-        payment = std::min(payment, p);
-        month = std::min(month, m);
-        best.perPayment = std::min(best.perPayment, peer.perPayment);
-        best.perMonth = std::min(best.perMonth, peer.perMonth);
+        best.keepBest(run);
+        peerBest.keepBest(peer);
     }
-    state.counters["kestora_us_per_payment"] = payment;
-    state.counters["python_us_per_payment"] = best.perPayment;
-    state.counters["payment_ratio"] = payment / best.perPayment;
-    state.counters["kestora_us_per_month"] = month;
-    state.counters["python_us_per_month"] = best.perMonth;
-    state.counters["month_ratio"] = month / best.perMonth;
+    state.counters["kestora_us_per_payment"] = best.perPayment;
+    state.counters["python_us_per_payment"] = peerBest.perPayment;
+    state.counters["payment_ratio"] = best.perPayment / peerBest.perPayment;
+    state.counters["kestora_us_per_month"] = best.perMonth;
+    state.counters["python_us_per_month"] = peerBest.perMonth;
+    state.counters["month_ratio"] = best.perMonth / peerBest.perMonth;
+    state.counters["kestora_us_per_printed_payment"] = best.perPrintedPayment;
+    state.counters["python_us_per_printed_payment"] = peerBest.perPrintedPayment;
+    state.counters["printed_payment_ratio"] = best.perPrintedPayment / peerBest.perPrintedPayment;
+    state.counters["kestora_us_per_printed_month"] = best.perPrintedMonth;
+    state.counters["python_us_per_printed_month"] = peerBest.perPrintedMonth;
+    state.counters["printed_month_ratio"] = best.perPrintedMonth / peerBest.perPrintedMonth;
 }
 BENCHMARK(BM_CoreAgainstPythonPeer)->Iterations(5)->Unit(benchmark::kMillisecond);
 

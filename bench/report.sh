@@ -21,8 +21,10 @@ if peer:
     print()
     print("| measure | KESTORA | peer | ratio |")
     print("|---|---|---|---|")
-    for measure, unit in (("time per payment, 720-payment schedule, no printer writes", "payment"),
-                          ("time per month, 99-year projection, no printer writes", "month")):
+    for measure, unit in (("time per payment, 720-payment schedule, screen only", "payment"),
+                          ("time per month, 99-year projection, screen only", "month"),
+                          ("time per payment, 720-payment schedule, printed, no printer writes", "printed_payment"),
+                          ("time per month, 99-year projection, printed, no printer writes", "printed_month")):
         print("| %s | %.3g us | Python loop %.3g us | %.3g |" % (measure, peer["kestora_us_per_" + unit],
               peer["python_us_per_" + unit], peer[unit + "_ratio"]))
 '

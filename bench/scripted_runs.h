@@ -1,8 +1,8 @@
 #pragma once
 // The two long runs that the core benchmarks time, each a whole session through the menu on
-// the virtual terminal without pauses, printing to a device that only counts its bytes: the
-// schedule's and the projection's own cost, screen and printer positioning included, without
-// the operating system's writes.
+// the virtual terminal without pauses, shown on the screen only or also printed to a device
+// that only counts its bytes: the schedule's and the projection's own cost, screen and printer
+// positioning included, without the operating system's writes.
 #include <cstdint>
 
 #include "app/modules.h"
@@ -30,7 +30,9 @@ private:
     std::uint64_t bytes_ = 0;
 };
 
-inline void scheduleScript(test::VirtualTerminal& t)
+// The schedule's entries up to the question whether to print, which `answers` (print, then
+// pause) complete.
+inline void scheduleEntries(test::VirtualTerminal& t, const char* answers)
 {
     t.keepWaits(1);
     t.keys({KeyCode::Space, KeyCode::Space}).type("3");
@@ -40,22 +42,31 @@ inline void scheduleScript(test::VirtualTerminal& t)
     t.key(KeyCode::Enter);
     t.type("1").key(KeyCode::Enter);
     t.type("1990");
-    t.type("BYN");
+    t.type(answers);
     t.keys({KeyCode::Space, KeyCode::Enter, KeyCode::Space});
 }
 
-// 5,000 with 200 a month, 3 % more each year, at 7.5 %, printed.
-inline void projectionScript(test::VirtualTerminal& t)
+inline void scheduleScript(test::VirtualTerminal& t) { scheduleEntries(t, "BYN"); }
+// The same schedule on the screen only.
+inline void scheduleScreenScript(test::VirtualTerminal& t) { scheduleEntries(t, "BNN"); }
+
+// 5,000 with 200 a month, 3 % more each year, at 7.5 %, printed or not by `answers` (print,
+// then pause).
+inline void projectionEntries(test::VirtualTerminal& t, const char* answers)
 {
     t.keepWaits(1);
     // clang-format off
     t.keys({KeyCode::Space, KeyCode::Space})
         .type("1")
         .type("5000\r" "200\r" "3\r" "7.5\r" "99" "1\r" "1990")
-        .type("YN")
+        .type(answers)
         .type(" \r ");
     // clang-format on
 }
+
+inline void projectionScript(test::VirtualTerminal& t) { projectionEntries(t, "YN"); }
+// The same projection on the screen only.
+inline void projectionScreenScript(test::VirtualTerminal& t) { projectionEntries(t, "NN"); }
 
 // One whole run; its exit status.
 inline int runScripted(void (*script)(test::VirtualTerminal&), PrinterDevice& printer)
