@@ -149,7 +149,7 @@ void Runtime::positionedStatement(int mode, std::initializer_list<Value> argumen
     if (shown != nullptr) {
         console_.pollKeyboard();
         ValueText text;
-        formatShown(*shown, showTemplate, testFlag(GLOBAL_DECIMALS), text);
+        formatShown(*shown, showTemplate, testFlag(GLOBAL_DECIMALS), text, &shapes_);
         if (onPrinter) printer_.countedText(text);
         else console_.writeText(text);
     }

@@ -12,6 +12,7 @@
 #include "runtime/fields.h"
 #include "runtime/modules.h"
 #include "runtime/printer.h"
+#include "runtime/template_shapes.h"
 #include "runtime/value.h"
 #include "runtime/variables.h"
 
@@ -112,6 +113,7 @@ private:
     PendingFields fields_;
     VariableStore variables_;
     CallStack calls_;
+    TemplateShapes shapes_;
     const Program* program_ = nullptr;
     const ProcedureLibrary* activeLibrary_ = nullptr;
     char leftMark_ = ':';

@@ -4,7 +4,8 @@
 
 namespace kestora {
 
-void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out)
+void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out,
+                 TemplateShapes* shapes)
 {
     switch (shown.kind()) {
     case Value::Kind::Number: {
@@ -14,8 +15,9 @@ void formatShown(const Value& shown, const Value* showTemplate, bool globalDecim
             width = shown.integerDigits() + decimalRoom(DecimalsSetting);
             decimals = DecimalsSetting;
         }
-        if (showTemplate != nullptr) out = templatedNumber(shown.num(), width, decimals, showTemplate->chars());
-        else out = plain(shown.num(), width, decimals);
+        if (showTemplate == nullptr) out = plain(shown.num(), width, decimals);
+        else if (shapes != nullptr) out = templatedNumber(shown.num(), width, decimals, showTemplate->chars(), *shapes);
+        else out = templatedNumber(shown.num(), width, decimals, showTemplate->chars());
         return;
     }
     case Value::Kind::Character:

@@ -2,11 +2,14 @@
 // The text a value shows as on the screen or a printed page: through a display template, or
 // in its plain form.
 #include "runtime/fixed_text.h"
+#include "runtime/template_shapes.h"
 #include "runtime/value.h"
 
 namespace kestora {
 
-// With globalDecimals a number shows the runtime-wide decimals instead of its own.
-void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out);
+// With globalDecimals a number shows the runtime-wide decimals instead of its own. A numeric
+// template's shape comes from `shapes` when given, else it is worked out afresh.
+void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out,
+                 TemplateShapes* shapes = nullptr);
 
 }  // namespace kestora

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/short_text.h"
 #include "runtime/template_chars.h"
 #include "runtime/value.h"
 
@@ -44,8 +43,6 @@ constexpr int SignificantDigits = 20;
 // from 99 integer digits on it shows as asterisks.
 constexpr double ExponentFormFrom = 1e19;
 constexpr int AsteriskDigits = 99;
-
-bool isDigitPosition(char c) { return templateChar(c).digitPosition; }
 
 ValueText asterisks(int room)
 {
@@ -225,77 +222,13 @@ ValueText widePlain(bool negative, double magnitude, int width, int room)
     return exponentForm(negative, digits, intDigits, room);
 }
 
-// The digit pattern of a numeric template: before the first "." its digit positions and
-// commas, then that point, then only its digit positions.
-struct DigitPattern {
-    char chars[MaxTemplateLength];
-    std::size_t length = 0;
-    TemplateDigits digits;
-};
-
-DigitPattern digitPattern(std::string_view tmpl)
-{
-    DigitPattern p;
-    int positions = 0;
-    bool pointSeen = false;
-    for (char c : tmpl) {
-        if (isDigitPosition(c)) {
-            p.chars[p.length++] = c;
-            ++positions;
-            if (pointSeen) ++p.digits.decimals;
-        } else if (!pointSeen && (c == ',' || c == '.')) {
-            p.chars[p.length++] = c;
-            pointSeen = c == '.';
-        }
-    }
-    p.digits.width = positions + (p.digits.decimals > 0 ? 1 : 0);
-    return p;
-}
-
-// The digit patterns of the templates met, kept by their text: a program shows its few
-// templates again and again. A template reaches here as a character value's copy, whose
-// address says nothing, so the entry is picked by a hash of the characters.
-class PatternCache {
-public:
-    const DigitPattern& of(std::string_view tmpl)
-    {
-        if (tmpl.size() > TextLength) {
-            scratch_ = digitPattern(tmpl);
-            return scratch_;
-        }
-        std::uint32_t hash = 2166136261u;  // FNV-1a
-        for (char c : tmpl) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-        Entry& entry = entries_[hash % Entries];
-        if (entry.length != tmpl.size() || !sameShortText(entry.text, tmpl.data(), tmpl.size())) {
-            entry.length = tmpl.size();
-            if (!tmpl.empty()) std::memcpy(entry.text, tmpl.data(), tmpl.size());
-            entry.pattern = digitPattern(tmpl);
-        }
-        return entry.pattern;
-    }
-
-private:
-    static constexpr std::size_t Entries = 32;
-    static constexpr std::size_t TextLength = 32;
-    struct Entry {
-        // No template is this long, so no entry matches before it is filled.
-        std::size_t length = TextLength + 1;
-        char text[TextLength] = {};
-        DigitPattern pattern;
-    };
-    Entry entries_[Entries];
-    DigitPattern scratch_;
-};
-
-PatternCache patterns;
-
 std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std::min(tmpl.size(), MaxTemplateLength)); }
 
 // Lays the number out in the (cut) template, from the digit pattern on. `s` is the number's
 // second plain form, with the template's width and decimals.
-ValueText layOut(std::string_view s, const DigitPattern& shape, std::string_view tmpl)
+ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl)
 {
-    const char* pattern = shape.chars;
+    const char* pattern = shape.pattern;
     std::size_t patternLength = shape.length;
     int width = shape.digits.width;
     int decimals = shape.digits.decimals;
@@ -355,13 +288,8 @@ ValueText layOut(std::string_view s, const DigitPattern& shape, std::string_view
     // Lay the pattern over the template: its digit positions, its commas in front of the
     // point and its first point take the pattern's characters; all else stays. A comma after
     // the point is an ordinary character.
-    std::size_t from = 0;
-    bool pointSeen = false;
-    for (char c : tmpl) {
-        bool replaced = isDigitPosition(c) || (!pointSeen && (c == ',' || c == '.'));
-        if (!pointSeen && c == '.') pointSeen = true;
-        out.push_back(replaced ? filled[from++] : c);
-    }
+    out.assign(tmpl);
+    for (std::size_t j = 0; j < patternLength; ++j) out[shape.positions[j]] = filled[j];
     return out;
 }
 
@@ -474,7 +402,7 @@ ValueText plain(double x, int width, int decimals)
 ValueText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl)
 {
     tmpl = cutTemplate(tmpl);
-    DigitPattern shape = digitPattern(tmpl);
+    TemplateShape shape = templateShape(tmpl);
     // The number is written in its own plain form, read back, and rounded a second time, to
     // the template's decimals.
     ValueText first = plain(x, width, decimals);
@@ -482,16 +410,32 @@ ValueText templatedNumberByDefinition(double x, int width, int decimals, std::st
     return layOut(second.view(), shape, tmpl);
 }
 
-ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
+namespace {
+
+// The templated number, the template already cut and its shape worked out.
+ValueText templatedNumberOfShape(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape)
 {
-    tmpl = cutTemplate(tmpl);
-    const DigitPattern& shape = patterns.of(tmpl);
     ValueText second;
     if (!secondPlainByDigits(x, width, decimals, shape.digits, second)) {
         ValueText first = plain(x, width, decimals);
         second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
     }
     return layOut(second.view(), shape, tmpl);
+}
+
+}  // namespace
+
+ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
+{
+    tmpl = cutTemplate(tmpl);
+    TemplateShape shape = templateShape(tmpl);
+    return templatedNumberOfShape(x, width, decimals, tmpl, shape);
+}
+
+ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes)
+{
+    tmpl = cutTemplate(tmpl);
+    return templatedNumberOfShape(x, width, decimals, tmpl, shapes.of(tmpl));
 }
 
 ValueText fieldNumberText(double x, std::string_view tmpl)
@@ -521,6 +465,6 @@ int templateDecimals(std::string_view tmpl)
     return point == std::string_view::npos ? 0 : static_cast<int>(tmpl.size() - point - 1);
 }
 
-TemplateDigits templateDigits(std::string_view tmpl) { return digitPattern(cutTemplate(tmpl)).digits; }
+TemplateDigits templateDigits(std::string_view tmpl) { return templateShape(cutTemplate(tmpl)).digits; }
 
 }  // namespace kestora

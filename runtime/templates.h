@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runtime/fixed_text.h"
+#include "runtime/template_shapes.h"
 
 namespace kestora {
 
@@ -18,8 +19,6 @@ namespace kestora {
 constexpr int PlainRoom = 40;
 // The most decimals a plain form shows.
 constexpr int PlainMaxDecimals = 16;
-// Templates are character values and so at most this long; a longer one is cut.
-constexpr std::size_t MaxTemplateLength = 255;
 
 // The plain form of x with width `width` and `decimals` decimals.
 ValueText plain(double x, int width, int decimals);
@@ -29,6 +28,8 @@ ValueText plain(double x, int width, int decimals);
 // then laid into the template. The result has the template's length.
 // The second rounding is mostly worked out in whole-number digits, which gives the same text.
 ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl);
+// The same, with the template's shape taken from the runtime's table.
+ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes);
 // The same text built as defined, through the text of the first plain form: what
 // templatedNumber is checked against.
 ValueText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl);
@@ -45,13 +46,6 @@ ValueText fieldNumberText(double x, std::string_view tmpl);
 // number entered through the template.
 int templateDecimals(std::string_view tmpl);
 
-// The width and decimals a numeric template gives the number it shows: its digit positions
-// (plus one for the point when digit positions follow it) and the digit positions after the
-// first ".".
-struct TemplateDigits {
-    int width = 0;
-    int decimals = 0;
-};
 TemplateDigits templateDigits(std::string_view tmpl);
 
 }  // namespace kestora

@@ -1,0 +1,49 @@
+#include "runtime/template_shapes.h"
+
+#include <cstring>
+
+#include "runtime/short_text.h"
+#include "runtime/template_chars.h"
+
+namespace kestora {
+
+TemplateShape templateShape(std::string_view tmpl)
+{
+    TemplateShape s;
+    int positions = 0;
+    bool pointSeen = false;
+    for (std::size_t i = 0; i < tmpl.size(); ++i) {
+        char c = tmpl[i];
+        bool digit = templateChar(c).digitPosition;
+        if (digit || (!pointSeen && (c == ',' || c == '.'))) {
+            s.pattern[s.length] = c;
+            s.positions[s.length++] = static_cast<std::uint8_t>(i);
+            if (digit) {
+                ++positions;
+                if (pointSeen) ++s.digits.decimals;
+            }
+            if (c == '.') pointSeen = true;
+        }
+    }
+    s.digits.width = positions + (s.digits.decimals > 0 ? 1 : 0);
+    return s;
+}
+
+const TemplateShape& TemplateShapes::of(std::string_view tmpl)
+{
+    if (tmpl.size() > TextLength) {
+        scratch_ = templateShape(tmpl);
+        return scratch_;
+    }
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : tmpl) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    Entry& entry = entries_[hash % Entries];
+    if (entry.length != tmpl.size() || !sameShortText(entry.text, tmpl.data(), tmpl.size())) {
+        entry.length = tmpl.size();
+        if (!tmpl.empty()) std::memcpy(entry.text, tmpl.data(), tmpl.size());
+        entry.shape = templateShape(tmpl);
+    }
+    return entry.shape;
+}
+
+}  // namespace kestora
