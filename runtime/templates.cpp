@@ -306,6 +306,71 @@ constexpr double CutValueError = 1e-14;
 // take part in it, and below the exponent form even after a carry.
 constexpr int ByDigitsIntegerDigits = 17;
 
+// Below this magnitude, and with the number in units of the template's last place below
+// 2^53, that scaled number's fraction is exact but for the product's rounding, and its digits
+// stay within the 20 significant ones that take part in rounding.
+constexpr double DirectRoundingBelow = 1e15;
+constexpr double ExactScaledBelow = 9007199254740992.0;  // 2^53
+
+// The count of digits of a whole number, 0 for 0.
+int digitCount(std::uint64_t n)
+{
+    int count = 0;
+    for (; n != 0; n /= 10) ++count;
+    return count;
+}
+
+// The second plain form of the two-pass definition when the number has more decimals of its
+// own than the template shows, straight from the double: the first rounding moves the number
+// by less than a unit of its own last place (its nudge and the digits past the 20th
+// significant one included), reading it back and nudging it again by a few units of the
+// double's last bit. Unless the number, in units of the template's last place, lies within
+// that distance of a half, both roundings land on the same side of it, and the second form is
+// the number rounded half up to the template's decimals once. Near a half, when a form does
+// not fit its width, for a negative number that shows as zero (whose sign depends on the
+// first form) and for large or non-finite numbers, it gives up (false).
+bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& target, ValueText& out)
+{
+    int w = std::clamp(width, 0, 255);
+    int d = std::clamp(decimals, 0, PlainMaxDecimals);
+    int tw = std::clamp(target.width, 0, 255);
+    int td = std::clamp(target.decimals, 0, PlainMaxDecimals);
+    if (d <= td) return false;
+    bool negative = x < 0;
+    double magnitude = std::fabs(x);
+    if (!(magnitude < DirectRoundingBelow)) return false;
+
+    // How far the rounded and read-back forms can lie from the number, in the number's units.
+    double moved = 1 / PowerOfTen[d] + Nudge[d] + 2 * Nudge[td] + magnitude * (ReadBackError + 2e-19);
+    double scaled = magnitude * PowerOfTen[td];
+    if (!(scaled < ExactScaledBelow)) return false;
+    double whole = std::floor(scaled);
+    double fraction = scaled - whole;
+    double bound = moved * PowerOfTen[td] + scaled * ReadBackError + CutValueError;
+    if (!(std::fabs(fraction - 0.5) > bound)) return false;
+
+    auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    auto scale = static_cast<std::uint64_t>(PowerOfTen[td]);
+    if (negative && units == 0) return false;
+    // The first form at the number's own decimals, with a carry into one more integer digit.
+    int firstIntDigits = digitCount(static_cast<std::uint64_t>(magnitude + moved));
+    if ((negative ? 1 : 0) + firstIntDigits + 1 + d > w) return false;
+
+    Digits second;
+    std::uint64_t integer = units / scale;
+    std::uint64_t fractional = units % scale;
+    second.intDigits = digitCount(integer);
+    second.count = second.intDigits + td;
+    for (int i = second.intDigits - 1; i >= 0; --i, integer /= 10) second.d[i] = static_cast<char>('0' + integer % 10);
+    for (int i = second.count - 1; i >= second.intDigits; --i, fractional /= 10)
+        second.d[i] = static_cast<char>('0' + fractional % 10);
+    if ((negative ? 1 : 0) + second.intDigits + (td > 0 ? 1 + td : 0) > tw) return false;
+    char text[PlainRoom];
+    int len = unpadded(negative, second, td, text);
+    out = padded(text, len, negative, second.intDigits, std::min(tw, PlainRoom));
+    return true;
+}
+
 // The second plain form of the two-pass definition, worked out on the decimal digits of the
 // first instead of its text. The first plain form is the decimal m (its digits at the
 // number's own decimals); text to number reads it back as y, the double nearest to m; the
@@ -416,7 +481,8 @@ namespace {
 ValueText templatedNumberOfShape(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape)
 {
     ValueText second;
-    if (!secondPlainByDigits(x, width, decimals, shape.digits, second)) {
+    if (!secondPlainDirect(x, width, decimals, shape.digits, second) &&
+        !secondPlainByDigits(x, width, decimals, shape.digits, second)) {
         ValueText first = plain(x, width, decimals);
         second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
     }
