@@ -133,7 +133,24 @@ void Console::writeChar(std::uint8_t c)
 
 void Console::writeText(std::string_view text)
 {
-    for (char c : text) writeChar(static_cast<std::uint8_t>(c));
+    // A text is mostly a label or a number within one row: the characters up to a control
+    // character or the row's last column go straight into their cells, and only those two
+    // take writeChar's way (a carriage return, a line feed, the bell, or the wrap at the end).
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t run = 0;
+        auto room = static_cast<std::size_t>(LastCol - col_);
+        while (run < room && i + run < text.size()) {
+            auto c = static_cast<std::uint8_t>(text[i + run]);
+            if (c == '\r' || c == '\n' || c == Bell) break;
+            ++run;
+        }
+        Cell* cell = &screen_.at(row_, col_);
+        for (std::size_t k = 0; k < run; ++k) cell[k] = Cell{static_cast<std::uint8_t>(text[i + k]), current_};
+        col_ += static_cast<int>(run);
+        i += run;
+        if (i < text.size()) writeChar(static_cast<std::uint8_t>(text[i++]));
+    }
 }
 
 void Console::fillRow(int row, int fromCol, int toCol)

@@ -127,18 +127,30 @@ void Runtime::resetAtEnd()
 
 void Runtime::positionedStatement(int mode, std::initializer_list<Value> arguments, const Value& column, const Value& row)
 {
-    NoScrollWhile noScroll(console_);
     const Value* next = arguments.begin();
     auto take = [&](int bit) -> const Value* {
         if ((mode & bit) == 0 || next == arguments.end()) return nullptr;
         return next++;
     };
-    const Value* high = (mode & RANGE) ? take(RANGE) : nullptr;
-    const Value* low = (mode & RANGE) ? take(RANGE) : nullptr;
-    const Value* fieldTemplate = take(FIELD_TEMPLATE);
-    const Value* variableName = take(FIELD);
-    const Value* showTemplate = take(SHOW_TEMPLATE);
-    const Value* shown = take(SHOW);
+    PositionedArguments a;
+    a.high = (mode & RANGE) ? take(RANGE) : nullptr;
+    a.low = (mode & RANGE) ? take(RANGE) : nullptr;
+    a.fieldTemplate = take(FIELD_TEMPLATE);
+    a.variableName = take(FIELD);
+    a.showTemplate = take(SHOW_TEMPLATE);
+    a.shown = take(SHOW);
+    positioned(mode, a, column, row);
+}
+
+void Runtime::positioned(int mode, const PositionedArguments& a, const Value& column, const Value& row)
+{
+    NoScrollWhile noScroll(console_);
+    const Value* high = a.high;
+    const Value* low = a.low;
+    const Value* fieldTemplate = a.fieldTemplate;
+    const Value* variableName = a.variableName;
+    const Value* showTemplate = a.showTemplate;
+    const Value* shown = a.shown;
     int r = toInteger(row);
     int c = toInteger(column);
     bool onPrinter = printer_.output() == OutputDevice::Printer;
@@ -206,14 +218,21 @@ void Runtime::registerField(const Value& variableName, const Value* fieldTemplat
     if (marks) console_.writeChar(static_cast<std::uint8_t>(rightMark_));
 }
 
+// The shown statements name their arguments where they stand, without copying them into a
+// list: a schedule line shows eight values.
 void Runtime::say(const Value& row, const Value& column, const Value& shown)
 {
-    positionedStatement(SHOW, {shown}, column, row);
+    PositionedArguments a;
+    a.shown = &shown;
+    positioned(SHOW, a, column, row);
 }
 
 void Runtime::say(const Value& row, const Value& column, const Value& shown, const Value& showTemplate)
 {
-    positionedStatement(SHOW | SHOW_TEMPLATE, {showTemplate, shown}, column, row);
+    PositionedArguments a;
+    a.showTemplate = &showTemplate;
+    a.shown = &shown;
+    positioned(SHOW | SHOW_TEMPLATE, a, column, row);
 }
 
 void Runtime::get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate)

@@ -97,6 +97,16 @@ public:
     const RuntimeError& lastError() const { return lastError_; }
 
 private:
+    // The arguments of a positioned statement, each null when the mode leaves it out.
+    struct PositionedArguments {
+        const Value* high = nullptr;
+        const Value* low = nullptr;
+        const Value* fieldTemplate = nullptr;
+        const Value* variableName = nullptr;
+        const Value* showTemplate = nullptr;
+        const Value* shown = nullptr;
+    };
+    void positioned(int mode, const PositionedArguments& arguments, const Value& column, const Value& row);
     void registerField(const Value& variableName, const Value* fieldTemplate, const Value* high, const Value* low);
     void returnFromModule();
     void endProgram();
