@@ -8,22 +8,28 @@
 
 namespace kestora {
 
-inline bool sameShortText(const char* a, const char* b, std::size_t length)
+// The texts compared `Word` bytes at a time; a text shorter than a machine word is compared
+// with loads of 4 or 2 bytes the same way.
+template <class Word>
+inline bool samePieces(const char* a, const char* b, std::size_t length)
 {
-    auto word = [](const char* p) {
-        std::uint64_t w = 0;
+    auto load = [](const char* p) {
+        Word w = 0;
         std::memcpy(&w, p, sizeof w);
         return w;
     };
-    constexpr std::size_t Word = sizeof(std::uint64_t);
-    if (length < Word) {
-        for (std::size_t i = 0; i < length; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
-    }
-    for (std::size_t i = 0; i + Word < length; i += Word)
-        if (word(a + i) != word(b + i)) return false;
-    return word(a + length - Word) == word(b + length - Word);
+    constexpr std::size_t Size = sizeof(Word);
+    for (std::size_t i = 0; i + Size < length; i += Size)
+        if (load(a + i) != load(b + i)) return false;
+    return load(a + length - Size) == load(b + length - Size);
+}
+
+inline bool sameShortText(const char* a, const char* b, std::size_t length)
+{
+    if (length >= sizeof(std::uint64_t)) return samePieces<std::uint64_t>(a, b, length);
+    if (length >= sizeof(std::uint32_t)) return samePieces<std::uint32_t>(a, b, length);
+    if (length >= sizeof(std::uint16_t)) return samePieces<std::uint16_t>(a, b, length);
+    return length == 0 || a[0] == b[0];
 }
 
 }  // namespace kestora

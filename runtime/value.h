@@ -31,8 +31,9 @@ public:
         if (this != &other) copyFrom(other);
         return *this;
     }
-    // A literal written in the source: an integer's width is its count of characters.
-    Value(int literal);
+    // A literal written in the source: an integer's width is its count of characters. Rows
+    // and columns are such literals in nearly every statement.
+    Value(int literal) noexcept : kind_(Kind::Number), width_(literalWidth(literal)), number_(literal) {}
     Value(const char* literal) : Value(text(literal)) {}
 
     static Value number(double x, int width, int decimals);
@@ -51,6 +52,14 @@ public:
     bool truth() const { return truth_; }
 
 private:
+    static constexpr std::uint8_t literalWidth(int literal)
+    {
+        long long n = literal < 0 ? -static_cast<long long>(literal) : literal;
+        std::uint8_t digits = 1;
+        for (long long limit = 10; n >= limit && digits < 10; limit *= 10) ++digits;
+        return static_cast<std::uint8_t>(digits + (literal < 0 ? 1 : 0));
+    }
+
     void copyFrom(const Value& other) noexcept
     {
         kind_ = other.kind_;
