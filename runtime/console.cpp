@@ -133,22 +133,18 @@ void Console::writeChar(std::uint8_t c)
 
 void Console::writeText(std::string_view text)
 {
-    // A text is mostly a label or a number within one row: the characters up to a control
-    // character or the row's last column go straight into their cells, and only those two
-    // take writeChar's way (a carriage return, a line feed, the bell, or the wrap at the end).
+    // A text is mostly a label or a number within one row: its plain characters up to the
+    // row's last column go straight into their cells, and only a control character (a
+    // carriage return, a line feed, the bell) or the last column, which wraps, takes
+    // writeChar's way.
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t run = 0;
-        auto room = static_cast<std::size_t>(LastCol - col_);
-        while (run < room && i + run < text.size()) {
-            auto c = static_cast<std::uint8_t>(text[i + run]);
-            if (c == '\r' || c == '\n' || c == Bell) break;
-            ++run;
+        Cell* row = &screen_.at(row_, 0);
+        for (; i < text.size() && col_ < LastCol; ++i) {
+            auto c = static_cast<std::uint8_t>(text[i]);
+            if (c < ' ' && (c == '\r' || c == '\n' || c == Bell)) break;
+            row[col_++] = Cell{c, current_};
         }
-        Cell* cell = &screen_.at(row_, col_);
-        for (std::size_t k = 0; k < run; ++k) cell[k] = Cell{static_cast<std::uint8_t>(text[i + k]), current_};
-        col_ += static_cast<int>(run);
-        i += run;
         if (i < text.size()) writeChar(static_cast<std::uint8_t>(text[i++]));
     }
 }

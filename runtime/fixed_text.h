@@ -11,6 +11,14 @@ class FixedText {
 public:
     FixedText() = default;
     FixedText(std::string_view text) { assign(text); }
+    // A copy takes only the characters held: every shown number is copied on its way to the
+    // screen, and its buffer is mostly room.
+    FixedText(const FixedText& other) noexcept : size_(other.size_) { std::copy_n(other.data_, size_, data_); }
+    FixedText& operator=(const FixedText& other) noexcept
+    {
+        if (this != &other) assign(other.view());
+        return *this;
+    }
 
     void assign(std::string_view text)
     {

@@ -225,8 +225,9 @@ ValueText widePlain(bool negative, double magnitude, int width, int room)
 std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std::min(tmpl.size(), MaxTemplateLength)); }
 
 // Lays the number out in the (cut) template, from the digit pattern on. `s` is the number's
-// second plain form, with the template's width and decimals.
-ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl)
+// second plain form, with the template's width and decimals; `fitting` says that it is known
+// to hold all of them, as a form worked out in digits does.
+ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl, bool fitting = false)
 {
     const char* pattern = shape.pattern;
     std::size_t patternLength = shape.length;
@@ -234,9 +235,9 @@ ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_vie
     int decimals = shape.digits.decimals;
 
     ValueText out;
-    bool fits = s.find('E') == std::string_view::npos &&
-                (decimals > 0 ? s.size() > static_cast<std::size_t>(decimals) && s[s.size() - 1 - static_cast<std::size_t>(decimals)] == '.'
-                              : s.find('.') == std::string_view::npos);
+    bool fits = fitting || (s.find('E') == std::string_view::npos &&
+                            (decimals > 0 ? s.size() > static_cast<std::size_t>(decimals) && s[s.size() - 1 - static_cast<std::size_t>(decimals)] == '.'
+                                          : s.find('.') == std::string_view::npos));
     if (!fits) {
         // Shown with fewer decimals or as asterisks: right-aligned, without commas.
         out.appendRepeated(' ', tmpl.size() > s.size() ? tmpl.size() - s.size() : 0);
@@ -356,18 +357,26 @@ bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& 
     int firstIntDigits = digitCount(static_cast<std::uint64_t>(magnitude + moved));
     if ((negative ? 1 : 0) + firstIntDigits + 1 + d > w) return false;
 
-    Digits second;
     std::uint64_t integer = units / scale;
     std::uint64_t fractional = units % scale;
-    second.intDigits = digitCount(integer);
-    second.count = second.intDigits + td;
-    for (int i = second.intDigits - 1; i >= 0; --i, integer /= 10) second.d[i] = static_cast<char>('0' + integer % 10);
-    for (int i = second.count - 1; i >= second.intDigits; --i, fractional /= 10)
-        second.d[i] = static_cast<char>('0' + fractional % 10);
-    if ((negative ? 1 : 0) + second.intDigits + (td > 0 ? 1 + td : 0) > tw) return false;
+    int intDigits = digitCount(integer);
+    int len = (negative ? 1 : 0) + intDigits + (td > 0 ? 1 + td : 0);
+    if (len > tw) return false;
+    // Written right to left, padded as a plain form is: with room to spare, a number below 1
+    // gets its "0" before the point.
+    int room = std::min(tw, PlainRoom);
+    if (intDigits == 0 && room > len) {
+        intDigits = 1;
+        ++len;
+    }
     char text[PlainRoom];
-    int len = unpadded(negative, second, td, text);
-    out = padded(text, len, negative, second.intDigits, std::min(tw, PlainRoom));
+    int at = room;
+    for (int i = 0; i < td; ++i, fractional /= 10) text[--at] = static_cast<char>('0' + fractional % 10);
+    if (td > 0) text[--at] = '.';
+    for (int i = 0; i < intDigits; ++i, integer /= 10) text[--at] = static_cast<char>('0' + integer % 10);
+    if (negative) text[--at] = '-';
+    std::fill(text, text + at, ' ');
+    out.assign({text, static_cast<std::size_t>(room)});
     return true;
 }
 
@@ -481,11 +490,13 @@ namespace {
 ValueText templatedNumberOfShape(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape)
 {
     ValueText second;
-    if (!secondPlainDirect(x, width, decimals, shape.digits, second) &&
-        !secondPlainByDigits(x, width, decimals, shape.digits, second)) {
-        ValueText first = plain(x, width, decimals);
-        second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
+    if (secondPlainDirect(x, width, decimals, shape.digits, second) ||
+        secondPlainByDigits(x, width, decimals, shape.digits, second)) {
+        // Both hold the template's decimals, unless the template has more than a plain form shows.
+        return layOut(second.view(), shape, tmpl, shape.digits.decimals <= PlainMaxDecimals);
     }
+    ValueText first = plain(x, width, decimals);
+    second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
     return layOut(second.view(), shape, tmpl);
 }
 

@@ -106,20 +106,11 @@ int VariableStore::find(const Name& name) const
     return -1;
 }
 
-int VariableStore::lookup(std::string_view name) const
+int VariableStore::lookupByName(std::string_view name) const
 {
-    if (name.size() > CachedNameLength) return find(normalise(name));
-    // Literals lie at least a word apart: the address's low bits carry no information.
-    auto address = reinterpret_cast<std::uintptr_t>(name.data());
-    CachedName& entry = cache_[static_cast<std::size_t>((address >> 3) % CachedNames)];
-    // The text is compared as well as its address: a name held in a buffer that is reused
-    // (an input field's) can stand at the same address with other characters.
-    if (entry.data == name.data() && entry.length == name.size() && entry.handle.generation == generation_ &&
-        sameShortText(entry.chars, name.data(), name.size())) {
-        return entry.handle.slot;
-    }
     int s = find(normalise(name));
-    if (s >= 0) {
+    if (s >= 0 && name.size() <= CachedNameLength) {
+        CachedName& entry = cache_[entryOf(name)];
         entry.data = name.data();
         entry.length = static_cast<std::uint8_t>(name.size());
         if (!name.empty()) std::memcpy(entry.chars, name.data(), name.size());
@@ -188,13 +179,6 @@ bool VariableStore::store(std::string_view name, const Value& value, int level)
     bumpGeneration();
     encode(value, region(active_) + slot.offset);
     return true;
-}
-
-Value VariableStore::fetch(std::string_view name) const
-{
-    int s = lookup(name);
-    if (s < 0) return Value{};
-    return decode(slots_[static_cast<std::size_t>(s)]);
 }
 
 Value VariableStore::decode(const Slot& slot) const { return decodeBytes(region(active_) + slot.offset); }

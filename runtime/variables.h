@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/short_text.h"
 #include "runtime/value.h"
 
 namespace kestora {
@@ -32,7 +33,12 @@ public:
     // compaction. Returns whether the variable was created.
     bool store(std::string_view name, const Value& value, int level);
     // The variable's value, or the undefined value when there is no such variable.
-    Value fetch(std::string_view name) const;
+    Value fetch(std::string_view name) const
+    {
+        int s = lookup(name);
+        if (s < 0) return Value{};
+        return decode(slots_[static_cast<std::size_t>(s)]);
+    }
     bool exists(std::string_view name) const { return lookup(name) >= 0; }
 
     // A variable resolved by name: its slot, valid while the store's generation is the one
@@ -94,8 +100,27 @@ private:
     };
 
     // The slot of the named variable, -1 when there is none: through the cached handle when
-    // it is current, else by hashing, keeping the new handle.
-    int lookup(std::string_view name) const;
+    // it is current, else by hashing, keeping the new handle. The first is every statement's
+    // way, and stays in line at the call.
+    int lookup(std::string_view name) const
+    {
+        if (name.size() > CachedNameLength) return lookupByName(name);
+        const CachedName& entry = cache_[entryOf(name)];
+        // The text is compared as well as its address: a name held in a buffer that is reused
+        // (an input field's) can stand at the same address with other characters.
+        if (entry.data == name.data() && entry.length == name.size() && entry.handle.generation == generation_ &&
+            sameShortText(entry.chars, name.data(), name.size())) {
+            return entry.handle.slot;
+        }
+        return lookupByName(name);
+    }
+    // Literals lie at least a word apart: the address's low bits carry no information.
+    static std::size_t entryOf(std::string_view name)
+    {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % CachedNames);
+    }
+    // The slot by hashing the name, kept in the name's cache entry when found.
+    int lookupByName(std::string_view name) const;
     void bumpGeneration();
 
     static int bucketOf(const Name& name);
