@@ -26,6 +26,7 @@ TemplateShape templateShape(std::string_view tmpl)
         }
     }
     s.digits.width = positions + (s.digits.decimals > 0 ? 1 : 0);
+    s.plainDigits = s.length == tmpl.size() && tmpl.find_first_of("$*") == std::string_view::npos;
     return s;
 }
 

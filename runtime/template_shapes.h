@@ -28,6 +28,9 @@ struct TemplateShape {
     std::uint8_t positions[MaxTemplateLength];
     std::size_t length = 0;
     TemplateDigits digits;
+    // Every character of the template is in the pattern, none of them a "$" or "*" fill: a
+    // number is laid into it by one pass from the right.
+    bool plainDigits = false;
 };
 
 // The shape of a template already cut to MaxTemplateLength.

@@ -224,11 +224,44 @@ ValueText widePlain(bool negative, double magnitude, int width, int room)
 
 std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std::min(tmpl.size(), MaxTemplateLength)); }
 
+// A number known to fit, laid into a template of digit positions, commas and a point only,
+// from the right: each digit position takes the text's next character, the point takes the
+// point, and a comma stays between digits; in front of the number it takes the minus sign
+// when that comes next (the sign stands next to the digits) and is a blank otherwise. This
+// is what the general way below gives such a template, in one pass.
+ValueText layOutPlainDigits(std::string_view s, const TemplateShape& shape)
+{
+    ValueText out;
+    out.resize(shape.length);
+    std::size_t k = s.size();
+    for (std::size_t j = shape.length; j-- > 0;) {
+        char p = shape.pattern[j];
+        if (p == '.') {
+            out[j] = '.';
+            if (k > 0 && s[k - 1] == '.') --k;
+        } else if (p == ',') {
+            char left = k > 0 ? s[k - 1] : ' ';
+            if (isDigit(static_cast<std::uint8_t>(left))) {
+                out[j] = ',';
+            } else if (left == '-') {
+                out[j] = '-';
+                --k;
+            } else {
+                out[j] = ' ';
+            }
+        } else {
+            out[j] = k > 0 ? s[--k] : ' ';
+        }
+    }
+    return out;
+}
+
 // Lays the number out in the (cut) template, from the digit pattern on. `s` is the number's
 // second plain form, with the template's width and decimals; `fitting` says that it is known
 // to hold all of them, as a form worked out in digits does.
 ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl, bool fitting = false)
 {
+    if (fitting && shape.plainDigits) return layOutPlainDigits(s, shape);
     const char* pattern = shape.pattern;
     std::size_t patternLength = shape.length;
     int width = shape.digits.width;
