@@ -10,13 +10,6 @@ namespace kestora {
 
 namespace {
 
-// Width and decimals are held in one byte each. A count that a long chain of products and
-// ROUNDs drives past what a byte holds stops at 255: a wrapped count would make the plain
-// form cut the number to a few characters, while a saturated one still shows every digit
-// (the plain form never shows more than 16 decimals anyway).
-constexpr int MaxCount = 255;
-std::uint8_t byte(int n) { return static_cast<std::uint8_t>(n > MaxCount ? MaxCount : n & 0xFF); }
-
 // A floating-point operation that signals invalid operation, division by zero, overflow or
 // underflow, or that meets a denormal operand, gives 0 and the computation goes on.
 bool unusable(double x) { return !std::isfinite(x) || std::fpclassify(x) == FP_SUBNORMAL; }
@@ -53,26 +46,6 @@ double safePow(double a, double b)
 Value numeric(double x, int width, int decimals) { return Value::number(x, width, decimals); }
 
 }  // namespace
-
-Value Value::number(double x, int width, int decimals)
-{
-    Value v;
-    v.kind_ = Kind::Number;
-    v.number_ = x;
-    v.width_ = byte(width);
-    v.decimals_ = byte(decimals);
-    return v;
-}
-
-Value Value::text(std::string_view chars)
-{
-    Value v;
-    v.kind_ = Kind::Character;
-    v.length_ = static_cast<std::uint8_t>(chars.size() > MaxTextLength ? MaxTextLength : chars.size());
-    // An empty text may have no data at all, and memcpy must never be given a null pointer.
-    if (v.length_ > 0) std::memcpy(v.chars_, chars.data(), v.length_);
-    return v;
-}
 
 Value Value::logical(bool truth)
 {

@@ -13,6 +13,8 @@ namespace kestora {
 constexpr int DecimalsSetting = 2;
 // The longest character value.
 constexpr int MaxTextLength = 255;
+// The largest width or count of decimals a number carries.
+constexpr int MaxCount = 255;
 
 // The room that d decimals take in a number's text together with their point.
 constexpr int decimalRoom(int d) { return d + (d > 0 ? 1 : 0); }
@@ -36,9 +38,36 @@ public:
     Value(int literal) noexcept : kind_(Kind::Number), width_(literalWidth(literal)), number_(literal) {}
     Value(const char* literal) : Value(text(literal)) {}
 
-    static Value number(double x, int width, int decimals);
-    static Value text(std::string_view chars);
+    // Made on nearly every statement, and so in line: a text literal's length and copy are
+    // then worked out where it is written.
+    static Value number(double x, int width, int decimals) noexcept
+    {
+        Value v;
+        v.kind_ = Kind::Number;
+        v.number_ = x;
+        v.width_ = countByte(width);
+        v.decimals_ = countByte(decimals);
+        return v;
+    }
+    static Value text(std::string_view chars) noexcept
+    {
+        Value v;
+        v.kind_ = Kind::Character;
+        v.length_ = static_cast<std::uint8_t>(chars.size() > MaxTextLength ? MaxTextLength : chars.size());
+        // An empty text may have no data at all, and memcpy must never be given a null pointer.
+        if (v.length_ > 0) std::memcpy(v.chars_, chars.data(), v.length_);
+        return v;
+    }
     static Value logical(bool truth);
+
+    // Width and decimals are held in one byte each. A count that a long chain of products and
+    // ROUNDs drives past what a byte holds stops at 255: a wrapped count would make the plain
+    // form cut the number to a few characters, while a saturated one still shows every digit
+    // (the plain form never shows more than 16 decimals anyway).
+    static constexpr std::uint8_t countByte(int n)
+    {
+        return static_cast<std::uint8_t>(n > MaxCount ? MaxCount : n & 0xFF);
+    }
 
     Kind kind() const { return kind_; }
     bool isNumber() const { return kind_ == Kind::Number; }

@@ -11,11 +11,10 @@ namespace kestora {
 
 namespace {
 
-// Stored layout of a value, a kind tag and its payload: numbers take 11 bytes.
-constexpr std::uint8_t TagCharacter = 0x04;
-constexpr std::uint8_t TagNumber = 0x41;
-constexpr std::uint8_t TagLogical = 0x08;
-constexpr std::uint8_t TagUndefined = 0x20;
+constexpr std::uint8_t TagCharacter = VariableStore::TagCharacter;
+constexpr std::uint8_t TagNumber = VariableStore::TagNumber;
+constexpr std::uint8_t TagLogical = VariableStore::TagLogical;
+constexpr std::uint8_t TagUndefined = VariableStore::TagUndefined;
 
 std::size_t encodedSize(const Value& v)
 {
@@ -181,7 +180,7 @@ bool VariableStore::store(std::string_view name, const Value& value, int level)
     return true;
 }
 
-Value VariableStore::decode(const Slot& slot) const { return decodeBytes(region(active_) + slot.offset); }
+Value VariableStore::decodeOther(const std::byte* stored) { return decodeBytes(stored); }
 
 void VariableStore::unlink(int s)
 {

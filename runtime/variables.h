@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/short_text.h"
@@ -76,6 +77,13 @@ public:
     };
     static Name normalise(std::string_view name);
 
+    // Stored layout of a value, a kind tag and its payload: numbers take 11 bytes, the tag,
+    // the width, the decimals and the binary64 number.
+    static constexpr std::uint8_t TagCharacter = 0x04;
+    static constexpr std::uint8_t TagNumber = 0x41;
+    static constexpr std::uint8_t TagLogical = 0x08;
+    static constexpr std::uint8_t TagUndefined = 0x20;
+
 private:
     struct Slot {
         char name[NameLength] = {};
@@ -126,7 +134,16 @@ private:
     static int bucketOf(const Name& name);
     int find(const Name& name) const;
     void unlink(int slot);
-    Value decode(const Slot& slot) const;
+    // A number, what most fetches find, is decoded in line.
+    Value decode(const Slot& slot) const
+    {
+        const std::byte* stored = region(active_) + slot.offset;
+        if (static_cast<std::uint8_t>(stored[0]) != TagNumber) return decodeOther(stored);
+        double x = 0;
+        std::memcpy(&x, stored + 3, sizeof x);
+        return Value::number(x, static_cast<std::uint8_t>(stored[1]), static_cast<std::uint8_t>(stored[2]));
+    }
+    static Value decodeOther(const std::byte* stored);
     // Room for `size` bytes in the active region, compacting when it is full.
     std::uint16_t allocate(std::size_t size);
     void compact();
