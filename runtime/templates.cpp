@@ -341,10 +341,11 @@ constexpr double CutValueError = 1e-14;
 constexpr int ByDigitsIntegerDigits = 17;
 
 // Below this magnitude, and with the number in units of the template's last place below
-// 2^53, that scaled number's fraction is exact but for the product's rounding, and its digits
-// stay within the 20 significant ones that take part in rounding.
+// 10^15, that scaled number's fraction is exact but for the product's rounding, a form read
+// back lies within a small part of the template's last place, and the digits stay within the
+// 20 significant ones that take part in rounding.
 constexpr double DirectRoundingBelow = 1e15;
-constexpr double ExactScaledBelow = 9007199254740992.0;  // 2^53
+constexpr double DirectScaledBelow = 1e15;
 
 // The count of digits of a whole number, 0 for 0.
 int digitCount(std::uint64_t n)
@@ -354,44 +355,44 @@ int digitCount(std::uint64_t n)
     return count;
 }
 
-// The second plain form of the two-pass definition when the number has more decimals of its
-// own than the template shows, straight from the double: the first rounding moves the number
-// by less than a unit of its own last place (its nudge and the digits past the 20th
-// significant one included), reading it back and nudging it again by a few units of the
-// double's last bit. Unless the number, in units of the template's last place, lies within
-// that distance of a half, both roundings land on the same side of it, and the second form is
-// the number rounded half up to the template's decimals once. Near a half, when a form does
-// not fit its width, for a negative number that shows as zero (whose sign depends on the
-// first form) and for large or non-finite numbers, it gives up (false).
+// The second plain form of the two-pass definition straight from the double. One rounding
+// decides it: to the template's decimals when the number has more decimals of its own (the
+// first rounding then moves it by less than a unit of its own last place, its nudge and the
+// digits past the 20th significant one included, and reading it back and nudging it again by
+// a few units of the double's last bit), else to the number's own decimals, which the second
+// form only pads with zeros. Unless the number, in units of the deciding place, lies within
+// that movement of a half, every rounding lands on the same side of it, and the second form
+// is the number rounded half up once. Near a half, when a form does not fit its width, for a
+// negative number that shows as zero (whose sign depends on the first form) and for large or
+// non-finite numbers, it gives up (false).
 bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& target, ValueText& out)
 {
     int w = std::clamp(width, 0, 255);
     int d = std::clamp(decimals, 0, PlainMaxDecimals);
     int tw = std::clamp(target.width, 0, 255);
     int td = std::clamp(target.decimals, 0, PlainMaxDecimals);
-    if (d <= td) return false;
     bool negative = x < 0;
     double magnitude = std::fabs(x);
-    if (!(magnitude < DirectRoundingBelow)) return false;
+    if (!(magnitude < DirectRoundingBelow) || !(magnitude * PowerOfTen[td] < DirectScaledBelow)) return false;
 
-    // How far the rounded and read-back forms can lie from the number, in the number's units.
-    double moved = 1 / PowerOfTen[d] + Nudge[d] + 2 * Nudge[td] + magnitude * (ReadBackError + 2e-19);
-    double scaled = magnitude * PowerOfTen[td];
-    if (!(scaled < ExactScaledBelow)) return false;
+    int place = std::min(d, td);
+    double moved = Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? 1 / PowerOfTen[d] + 2 * Nudge[td] : 0);
+    double scaled = magnitude * PowerOfTen[place];
     double whole = std::floor(scaled);
     double fraction = scaled - whole;
-    double bound = moved * PowerOfTen[td] + scaled * ReadBackError + CutValueError;
+    double bound = moved * PowerOfTen[place] + scaled * ReadBackError + CutValueError;
     if (!(std::fabs(fraction - 0.5) > bound)) return false;
 
     auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    auto scale = static_cast<std::uint64_t>(PowerOfTen[td]);
+    auto scale = static_cast<std::uint64_t>(PowerOfTen[place]);
     if (negative && units == 0) return false;
-    // The first form at the number's own decimals, with a carry into one more integer digit.
-    int firstIntDigits = digitCount(static_cast<std::uint64_t>(magnitude + moved));
-    if ((negative ? 1 : 0) + firstIntDigits + 1 + d > w) return false;
+    // The first form at the number's own decimals, with its carry into one more integer digit:
+    // when it decides, it is the rounded number itself.
+    int firstIntDigits = d > td ? digitCount(static_cast<std::uint64_t>(magnitude + moved)) : digitCount(units / scale);
+    if ((negative ? 1 : 0) + firstIntDigits + decimalRoom(d) > w) return false;
 
     std::uint64_t integer = units / scale;
-    std::uint64_t fractional = units % scale;
+    std::uint64_t fractional = units % scale * static_cast<std::uint64_t>(PowerOfTen[td - place]);
     int intDigits = digitCount(integer);
     int len = (negative ? 1 : 0) + intDigits + (td > 0 ? 1 + td : 0);
     if (len > tw) return false;
