@@ -38,13 +38,14 @@ TemplateShape templateShape(std::string_view tmpl);
 
 // The shapes of the templates met, kept by their text. A template reaches the runtime as a
 // character value's copy, whose address says nothing, so the entry is picked by a hash of the
-// characters; two templates that meet on one entry only cost each other the working out.
+// characters.
 class TemplateShapes {
 public:
     const TemplateShape& of(std::string_view tmpl);
 
 private:
-    static constexpr std::size_t Entries = 32;
+    static constexpr std::size_t Entries = 64;
+    static std::size_t entryOf(std::string_view tmpl);
     // Templates longer than this are worked out every time, into the scratch shape.
     static constexpr std::size_t TextLength = 32;
     struct Entry {
