@@ -140,11 +140,15 @@ void Console::writeText(std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         Cell* row = &screen_.at(row_, 0);
-        for (; i < text.size() && col_ < LastCol; ++i) {
+        const std::uint8_t attribute = current_;
+        int col = col_;
+        std::size_t end = std::min(text.size(), i + static_cast<std::size_t>(std::max(LastCol - col, 0)));
+        for (; i < end; ++i) {
             auto c = static_cast<std::uint8_t>(text[i]);
             if (c < ' ' && (c == '\r' || c == '\n' || c == Bell)) break;
-            row[col_++] = Cell{c, current_};
+            row[col++] = Cell{c, attribute};
         }
+        col_ = col;
         if (i < text.size()) writeChar(static_cast<std::uint8_t>(text[i++]));
     }
 }

@@ -182,15 +182,6 @@ double textToNumber(std::string_view text)
     return negative ? -x : x;
 }
 
-int toInteger(double x)
-{
-    double t = std::trunc(x);
-    if (!(t > INT_MIN && t < INT_MAX)) return t > 0 ? INT_MAX : (t < 0 ? INT_MIN : 0);
-    return static_cast<int>(t);
-}
-
-int toInteger(const Value& v) { return toInteger(v.num()); }
-
 Value adjustedForStore(const Value& v, bool globalDecimals)
 {
     if (!v.isNumber()) return v;

@@ -3,6 +3,8 @@
 // value, or the undefined value of a missing variable. Width and decimals are display
 // metadata: operators derive them, stores adjust them, and only arithmetic and ROUND change
 // the number itself.
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -139,9 +141,15 @@ bool occursIn(const Value& needle, const Value& haystack);
 
 // Text to number: leading blanks, one sign, the longest decimal number that follows.
 double textToNumber(std::string_view text);
-// Number to integer, truncating toward zero; used for rows, columns and counts.
-int toInteger(const Value& v);
-int toInteger(double x);
+// Number to integer, truncating toward zero; used for rows, columns and counts. Every
+// positioned statement converts its row and column, so this stays in line.
+inline int toInteger(double x)
+{
+    double t = std::trunc(x);
+    if (!(t > INT_MIN && t < INT_MAX)) return t > 0 ? INT_MAX : (t < 0 ? INT_MIN : 0);
+    return static_cast<int>(t);
+}
+inline int toInteger(const Value& v) { return toInteger(v.num()); }
 
 // The width and decimals a number gets when an application module stores it.
 Value adjustedForStore(const Value& v, bool globalDecimals = false);
