@@ -327,10 +327,8 @@ ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_vie
     return out;
 }
 
-// Exact powers of ten, up to the most decimals a plain form shows.
-constexpr double PowerOfTen[PlainMaxDecimals + 1] = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
-};
+// The powers of ten below are looked up for every count of decimals a plain form shows.
+static_assert(PlainMaxDecimals < ExactPowers);
 // Twice the relative half-unit of binary64 (2^-52 is 2.2e-16): a generous bound on how far
 // the number read back from a decimal text, and that number nudged, lie from the decimal.
 constexpr double ReadBackError = 4.5e-16;
@@ -373,18 +371,18 @@ bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& 
     int td = std::clamp(target.decimals, 0, PlainMaxDecimals);
     bool negative = x < 0;
     double magnitude = std::fabs(x);
-    if (!(magnitude < DirectRoundingBelow) || !(magnitude * PowerOfTen[td] < DirectScaledBelow)) return false;
+    if (!(magnitude < DirectRoundingBelow) || !(magnitude * ExactPowerOfTen[td] < DirectScaledBelow)) return false;
 
     int place = std::min(d, td);
-    double moved = Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? 1 / PowerOfTen[d] + 2 * Nudge[td] : 0);
-    double scaled = magnitude * PowerOfTen[place];
+    double moved = Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? 1 / ExactPowerOfTen[d] + 2 * Nudge[td] : 0);
+    double scaled = magnitude * ExactPowerOfTen[place];
     double whole = std::floor(scaled);
     double fraction = scaled - whole;
-    double bound = moved * PowerOfTen[place] + scaled * ReadBackError + CutValueError;
+    double bound = moved * ExactPowerOfTen[place] + scaled * ReadBackError + CutValueError;
     if (!(std::fabs(fraction - 0.5) > bound)) return false;
 
     auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    auto scale = static_cast<std::uint64_t>(PowerOfTen[place]);
+    auto scale = static_cast<std::uint64_t>(ExactPowerOfTen[place]);
     if (negative && units == 0) return false;
     // The first form at the number's own decimals, with its carry into one more integer digit:
     // when it decides, it is the rounded number itself.
@@ -392,7 +390,7 @@ bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& 
     if ((negative ? 1 : 0) + firstIntDigits + decimalRoom(d) > w) return false;
 
     std::uint64_t integer = units / scale;
-    std::uint64_t fractional = units % scale * static_cast<std::uint64_t>(PowerOfTen[td - place]);
+    std::uint64_t fractional = units % scale * static_cast<std::uint64_t>(ExactPowerOfTen[td - place]);
     int intDigits = digitCount(integer);
     int len = (negative ? 1 : 0) + intDigits + (td > 0 ? 1 + td : 0);
     if (len > tw) return false;
@@ -438,7 +436,7 @@ bool secondPlainByDigits(double x, int width, int decimals, const TemplateDigits
     // The digits cut off, as a fraction of the template's last place.
     double cut = 0;
     for (int i = first.count - 1; i >= first.intDigits + td; --i) cut = (cut + (first.d[i] - '0')) / 10;
-    double bound = ((magnitude + 1e-16) * ReadBackError + 2 * Nudge[td]) * PowerOfTen[td] + CutValueError;
+    double bound = ((magnitude + 1e-16) * ReadBackError + 2 * Nudge[td]) * ExactPowerOfTen[td] + CutValueError;
     if (!(std::fabs(cut - 0.5) > bound)) return false;
 
     Digits second;

@@ -89,14 +89,6 @@ Value power(const Value& a, const Value& b)
     return numeric(safePow(a.num(), b.num()), 10 - decimalRoom(a.decimals()) + decimalRoom(d), d);
 }
 
-// The powers of ten that binary64 holds exactly, which pow gives exactly too: ROUND scales by
-// them on every call without calling pow.
-constexpr int ExactPowers = 23;
-constexpr double ExactPowerOfTen[ExactPowers] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
-
 // Halves round away from zero, judged on the binary product x * 10^n with no tolerance, and
 // the result is a multiplication by 10^-n: ROUND(2.675, 2) is 2.68, ROUND(1.005, 2) is 1.
 Value ROUND(const Value& x, const Value& n)
@@ -105,6 +97,7 @@ Value ROUND(const Value& x, const Value& n)
     if (!(places >= -32768 && places <= 32767)) places = 0;
     auto n16 = static_cast<std::int16_t>(places);
     double magnitude = std::fabs(x.num());
+    // pow gives the exactly held powers exactly too: ROUND scales by them without calling it.
     double product = safeMul(magnitude, n16 >= 0 && n16 < ExactPowers ? ExactPowerOfTen[n16] : safePow(10.0, n16));
     double whole = 0;
     double fraction = std::modf(product, &whole);

@@ -112,6 +112,15 @@ private:
     char chars_[MaxTextLength];
 };
 
+// The powers of ten that binary64 holds exactly.
+constexpr int ExactPowers = 23;
+// clang-format off
+inline constexpr double ExactPowerOfTen[ExactPowers] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+// clang-format on
+
 // Literals that carry a width and decimals other than their digits: number(0, 5, 3).
 inline Value number(double x, int width, int decimals) { return Value::number(x, width, decimals); }
 inline Value text(std::string_view chars) { return Value::text(chars); }
