@@ -166,17 +166,14 @@ int main(int argc, char** argv)
         std::printf("       %s\n", kestora::PdfUsage);
         std::fputs(Usage, stdout);
         return written(stdout);
-    case Command::Version:
-        std::printf("kestora %s\n", VersionText);
-        return written(stdout);
+    case Command::Version: std::printf("kestora %s\n", VersionText); return written(stdout);
     case Command::Pdf:
         return kestora::runPdfCommand(std::span<char* const>(argv + rest, static_cast<std::size_t>(argc - rest)));
     case Command::Refused:
         std::fprintf(stderr, "kestora: unknown argument '%.*s'; see 'kestora --help'\n",
                      static_cast<int>(refused.size()), refused.data());
         return EX_USAGE;
-    case Command::Run:
-        break;
+    case Command::Run: break;
     }
     return runCalculator();
 }

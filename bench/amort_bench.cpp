@@ -97,9 +97,8 @@ void BM_AmortScheduleWithoutPrinterWrites(benchmark::State& state)
         }
         benchmark::DoNotOptimize(counting.bytes());
     }
-    state.counters["time_per_payment"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * Payments,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_payment"] = benchmark::Counter(static_cast<double>(state.iterations()) * Payments,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AmortScheduleWithoutPrinterWrites)->Unit(benchmark::kMillisecond);
 
@@ -115,9 +114,8 @@ void BM_AmortScheduleScreenOnly(benchmark::State& state)
             break;
         }
     }
-    state.counters["time_per_payment"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * Payments,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_payment"] = benchmark::Counter(static_cast<double>(state.iterations()) * Payments,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AmortScheduleScreenOnly)->Unit(benchmark::kMillisecond);
 

@@ -33,8 +33,7 @@ void BM_PdfOfThirtyYearSchedule(benchmark::State& state)
 {
     char printerPath[] = "/tmp/kestora_pdf_bench_XXXXXX";
     int fd = ::mkstemp(printerPath);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd >= 0) ::close(fd);
     double printSeconds = 0;
     {
         kestora::test::VirtualTerminal terminal;

@@ -45,11 +45,11 @@ bool runPeer(Times& times)
     std::size_t length = std::fread(line, 1, sizeof line - 1, pipe);
     bool ended = ::pclose(pipe) == 0;
     line[length] = 0;
-    return ended && std::sscanf(line,
-                                "{\"us_per_payment\": %lf, \"us_per_month\": %lf, \"us_per_printed_payment\": %lf, "
-                                "\"us_per_printed_month\": %lf}",
-                                &times.perPayment, &times.perMonth, &times.perPrintedPayment,
-                                &times.perPrintedMonth) == 4;
+    return ended &&
+           std::sscanf(line,
+                       "{\"us_per_payment\": %lf, \"us_per_month\": %lf, \"us_per_printed_payment\": %lf, "
+                       "\"us_per_printed_month\": %lf}",
+                       &times.perPayment, &times.perMonth, &times.perPrintedPayment, &times.perPrintedMonth) == 4;
 }
 
 // Microseconds per unit of one whole scripted run, or a negative figure when it failed.

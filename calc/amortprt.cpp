@@ -8,8 +8,7 @@ namespace kestora {
 
 void Amortprt(Runtime& rt)
 {
-    if (either(either(rt.var("w_first_sw") == " ",
-                      both(rt.var("m_month") == 1, rt.var("m_mo_bi") == "M")),
+    if (either(either(rt.var("w_first_sw") == " ", both(rt.var("m_month") == 1, rt.var("m_mo_bi") == "M")),
                either(both(both(rt.var("m_month") == 1, rt.var("m_mo_bi") == "B"), rt.var("m_bi_pay") == 1),
                       both(both(rt.var("m_month") == 7, rt.var("m_mo_bi") == "B"), rt.var("m_bi_pay") == 1)))) {
         rt.clearScreen();
@@ -35,8 +34,7 @@ void Amortprt(Runtime& rt)
 
     if (rt.var("w_print") == "Y") {
         rt.selectDevice(OutputDevice::Printer);
-        if (either(either(rt.var("w_first_sw") == " ",
-                          both(rt.var("m_month") == 1, rt.var("m_mo_bi") == "M")),
+        if (either(either(rt.var("w_first_sw") == " ", both(rt.var("m_month") == 1, rt.var("m_mo_bi") == "M")),
                    both(both(rt.var("m_month") == 1, rt.var("m_mo_bi") == "B"), rt.var("m_bi_pay") == 1))) {
             rt.say(1, 21, "L O A N   A M O R T I Z A T I O N");
             rt.say(3, 1, "                   OLD");

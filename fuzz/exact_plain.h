@@ -211,7 +211,8 @@ inline std::string plain(double x, int width, int decimals)
         if (length <= w) {
             const int pad = room - length;
             if (integerDigits == 0 && pad > 0)
-                return std::string(static_cast<std::size_t>(pad - 1), ' ') + (negative ? "-0" : "0") + text.substr(static_cast<std::size_t>(sign));
+                return std::string(static_cast<std::size_t>(pad - 1), ' ') + (negative ? "-0" : "0") +
+                       text.substr(static_cast<std::size_t>(sign));
             return rightAligned(text, room);
         }
         const int k = sign + static_cast<int>(integerDigits);
@@ -221,7 +222,8 @@ inline std::string plain(double x, int width, int decimals)
             d = 0;
         } else {
             const int fewer = w - k - 1;
-            if (text[static_cast<std::size_t>(w)] == '5') x = negative ? x - DecimalCarry[fewer] : x + DecimalCarry[fewer];
+            if (text[static_cast<std::size_t>(w)] == '5')
+                x = negative ? x - DecimalCarry[fewer] : x + DecimalCarry[fewer];
             d = fewer;
         }
     }

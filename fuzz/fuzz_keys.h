@@ -20,13 +20,13 @@ inline constexpr std::uint8_t TypeAheadFrom = 0x80;
 // The keys that no single byte gives: the editor's extended keys, the function keys, a few
 // character keys that matter to it, the character 255 and a scan code nothing handles.
 inline constexpr std::array<KeyCode, 36> ExtendedKeys = {
-    KeyCode::Up,       KeyCode::Down,     KeyCode::Left,      KeyCode::Right,     KeyCode::Home,
-    KeyCode::End,      KeyCode::Ins,      KeyCode::Del,       KeyCode::PgUp,      KeyCode::PgDn,
+    KeyCode::Up,       KeyCode::Down,      KeyCode::Left,     KeyCode::Right,     KeyCode::Home,
+    KeyCode::End,      KeyCode::Ins,       KeyCode::Del,      KeyCode::PgUp,      KeyCode::PgDn,
     KeyCode::CtrlLeft, KeyCode::CtrlRight, KeyCode::CtrlHome, KeyCode::CtrlEnd,   KeyCode::CtrlPgUp,
-    KeyCode::CtrlPgDn, KeyCode::F1,       KeyCode::F2,        KeyCode::F3,        KeyCode::F4,
-    KeyCode::F5,       KeyCode::F6,       KeyCode::F7,        KeyCode::F8,        KeyCode::F9,
-    KeyCode::F10,      KeyCode::Esc,      KeyCode::Enter,     KeyCode::Backspace, KeyCode::DeleteChar,
-    KeyCode::Tab,      KeyCode::CtrlP,    KeyCode::CtrlY,     charKey(0xFF),      static_cast<KeyCode>(0x1E00),
+    KeyCode::CtrlPgDn, KeyCode::F1,        KeyCode::F2,       KeyCode::F3,        KeyCode::F4,
+    KeyCode::F5,       KeyCode::F6,        KeyCode::F7,       KeyCode::F8,        KeyCode::F9,
+    KeyCode::F10,      KeyCode::Esc,       KeyCode::Enter,    KeyCode::Backspace, KeyCode::DeleteChar,
+    KeyCode::Tab,      KeyCode::CtrlP,     KeyCode::CtrlY,    charKey(0xFF),      static_cast<KeyCode>(0x1E00),
     KeyCode::Space,
 };
 

@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // After the delay the decoder starts afresh: a plain letter is that letter alone.
     std::vector<KeyCode> after;
     one.feed(std::string_view("a"), after);
-    if (after.size() != 1 || after[0] != kestora::charKey('a')) fail("state left over after the escape delay", after.size());
+    if (after.size() != 1 || after[0] != kestora::charKey('a'))
+        fail("state left over after the escape delay", after.size());
     return 0;
 }

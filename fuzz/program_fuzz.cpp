@@ -81,7 +81,8 @@ void backToStartFolder()
 
 void checkScreen(const ScreenModel& screen)
 {
-    if (screen.cursorRow < 0 || screen.cursorRow >= ScreenRows || screen.cursorCol < 0 || screen.cursorCol >= ScreenCols)
+    if (screen.cursorRow < 0 || screen.cursorRow >= ScreenRows || screen.cursorCol < 0 ||
+        screen.cursorCol >= ScreenCols)
         fail("cursor outside the screen", screen.cursorRow, screen.cursorCol);
 }
 
@@ -202,10 +203,10 @@ Conditions readConditions(const std::uint8_t* data, std::size_t size)
 }
 
 struct Places {
-    std::string printer;           // the printer file
-    std::string unopenablePrinter; // a path in a folder that does not exist
-    std::string withMessages;      // a folder with a message file
-    std::string withoutMessages;   // an empty folder
+    std::string printer;            // the printer file
+    std::string unopenablePrinter;  // a path in a folder that does not exist
+    std::string withMessages;       // a folder with a message file
+    std::string withoutMessages;    // an empty folder
     std::string root;
 };
 
@@ -324,8 +325,8 @@ struct RunOutcome {
     std::string printed;
 };
 
-RunOutcome runOnce(const std::vector<ScriptedKey>& script, const std::string& printerPath, std::optional<std::size_t> limit,
-                int expectedError)
+RunOutcome runOnce(const std::vector<ScriptedKey>& script, const std::string& printerPath,
+                   std::optional<std::size_t> limit, int expectedError)
 {
     emptyPrinterFile();
     FuzzTerminal terminal(script, pollLimit());
@@ -364,8 +365,7 @@ RunOutcome runOnce(const std::vector<ScriptedKey>& script, const std::string& pr
     case ExitAfterError:
         if (!terminal.lost()) fail("status 1 without a runtime error or a lost terminal");
         break;
-    default:
-        fail("unexpected exit status", outcome.status);
+    default: fail("unexpected exit status", outcome.status);
     }
     return outcome;
 }
@@ -411,9 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("cannot enter the working folder", errno);
 
     switch (conditions.failure) {
-    case PrinterFailure::Never:
-        runOnce(script, p.printer, std::nullopt, 0);
-        break;
+    case PrinterFailure::Never: runOnce(script, p.printer, std::nullopt, 0); break;
     case PrinterFailure::AtStart: {
         const RunOutcome failed = runOnce(script, p.unopenablePrinter, std::nullopt, error::PrinterOpen);
         checkFailedRun(failed, error::PrinterOpen, conditions.messageFile);

@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestora::ValueText built = kestora::templatedNumber(x, width, decimals, tmpl);
     kestora::ValueText defined = kestora::templatedNumberByDefinition(x, width, decimals, tmpl);
     if (built.view() != defined.view()) {
-        std::fprintf(stderr, "templated_number_fuzz: x=%.17g (bits %016llx) width=%d decimals=%d template=[%.*s]: [%.*s] against [%.*s]\n",
+        std::fprintf(stderr,
+                     "templated_number_fuzz: x=%.17g (bits %016llx) width=%d decimals=%d template=[%.*s]: [%.*s] "
+                     "against [%.*s]\n",
                      x, static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)), width, decimals,
                      static_cast<int>(tmpl.size()), tmpl.data(), static_cast<int>(built.size()), built.view().data(),
                      static_cast<int>(defined.size()), defined.view().data());

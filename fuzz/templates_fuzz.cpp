@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -45,10 +45,12 @@ constexpr std::array<std::string_view, 16> ApplicationTemplates = {
 
 constexpr std::size_t LongestTemplateTried = 300;
 
-[[noreturn]] void fail(const char* what, double x, int width, int decimals, std::string_view tmpl, std::string_view text)
+[[noreturn]] void fail(const char* what, double x, int width, int decimals, std::string_view tmpl,
+                       std::string_view text)
 {
-    std::fprintf(stderr, "templates_fuzz: %s: x=%.17g (bits %016llx) width=%d decimals=%d template=[%.*s] text=[%.*s]\n",
-                 what, x, static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)), width, decimals,
+    std::fprintf(stderr,
+                 "templates_fuzz: %s: x=%.17g (bits %016llx) width=%d decimals=%d template=[%.*s] text=[%.*s]\n", what,
+                 x, static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)), width, decimals,
                  static_cast<int>(tmpl.size()), tmpl.data(), static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
     std::abort();
@@ -88,13 +90,14 @@ std::string without(std::string_view text, std::string_view drop)
 // asterisks, commas included, when a template without decimals gets them); a form that does
 // not fit the template (fewer decimals, exponent form, asterisks for decimals) right-aligned
 // and cut to the template's length.
-void checkTemplated(std::string_view shown, const std::string& second, std::string_view tmpl, const Shape& shape, double x,
-                    int width, int decimals)
+void checkTemplated(std::string_view shown, const std::string& second, std::string_view tmpl, const Shape& shape,
+                    double x, int width, int decimals)
 {
     const std::string trimmed = without(second, " ");
     const std::size_t d = static_cast<std::size_t>(shape.decimals);
-    const bool fits = second.find('E') == std::string::npos &&
-                      (d > 0 ? second.size() > d && second[second.size() - 1 - d] == '.' : second.find('.') == std::string::npos);
+    const bool fits =
+        second.find('E') == std::string::npos &&
+        (d > 0 ? second.size() > d && second[second.size() - 1 - d] == '.' : second.find('.') == std::string::npos);
     if (fits) {
         const bool asterisks = !trimmed.empty() && trimmed.find_first_not_of('*') == std::string::npos;
         if (asterisks ? shown.find_first_not_of('*') != std::string_view::npos : without(shown, ", ") != trimmed)
@@ -103,10 +106,14 @@ void checkTemplated(std::string_view shown, const std::string& second, std::stri
     }
     std::string expected = second.size() > tmpl.size() ? second.substr(second.size() - tmpl.size()) : second;
     expected.insert(0, tmpl.size() - expected.size(), ' ');
-    if (shown != expected) fail("templated number not the exact second plain form cut to the template", x, width, decimals, tmpl, shown);
+    if (shown != expected)
+        fail("templated number not the exact second plain form cut to the template", x, width, decimals, tmpl, shown);
 }
 
-bool isPlainChar(char c) { return (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '.' || c == '*' || c == 'E' || c == '+'; }
+bool isPlainChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '.' || c == '*' || c == 'E' || c == '+';
+}
 
 }  // namespace
 
@@ -147,9 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("plain form not min(width, 40) long", x, width, decimals, {}, p.view());
     if (!std::all_of(p.view().begin(), p.view().end(), isPlainChar))
         fail("plain form with a character no number shows", x, width, decimals, {}, p.view());
-    if (plain(x, width, decimals).view() != p.view()) fail("plain form differs when built again", x, width, decimals, {}, p.view());
+    if (plain(x, width, decimals).view() != p.view())
+        fail("plain form differs when built again", x, width, decimals, {}, p.view());
     const std::string exactForm = exact::plain(x, width, decimals);
-    if (p.view() != exactForm) fail("plain form differs from the exact computation", x, width, decimals, exactForm, p.view());
+    if (p.view() != exactForm)
+        fail("plain form differs from the exact computation", x, width, decimals, exactForm, p.view());
 
     // Read back, the plain form is x rounded to the decimals it shows: within half a step,
     // plus the nudge, plus what the digits past the 20th significant one and the binary64
@@ -165,14 +174,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const long double step = std::pow(10.0L, -shownDecimals);
         const long double magnitude = std::fabs(static_cast<long double>(x));
         const bool cut = shownDecimals < std::clamp(decimals, 0, 16);
-        const long double allowed = step / 2 + (cut ? step / 9 : 0.0L) + 2 * static_cast<long double>(exact::Nudge[std::clamp(decimals, 0, 16)]) +
+        const long double allowed = step / 2 + (cut ? step / 9 : 0.0L) +
+                                    2 * static_cast<long double>(exact::Nudge[std::clamp(decimals, 0, 16)]) +
                                     magnitude * 1e-19L + std::fabs(static_cast<long double>(back)) * 0x1p-52L;
         if (std::fabs(static_cast<long double>(back) - static_cast<long double>(x)) > allowed)
             fail("plain form read back is not x rounded", x, width, decimals, {}, p.view());
     }
 
     ValueText t = templatedNumber(x, width, decimals, tmpl);
-    if (t.size() != templateLength) fail("templated number not the template's length", x, width, decimals, tmpl, t.view());
+    if (t.size() != templateLength)
+        fail("templated number not the template's length", x, width, decimals, tmpl, t.view());
     if (templatedNumber(x, width, decimals, tmpl).view() != t.view())
         fail("templated number differs when built again", x, width, decimals, tmpl, t.view());
 

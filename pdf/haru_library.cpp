@@ -23,7 +23,8 @@ const HaruLibrary* haruLibrary(std::string& error)
     void* library = dlopen(KESTORA_HARU_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
-        error = std::string("cannot load the PDF library ") + KESTORA_HARU_LIBRARY + (why ? std::string(": ") + why : "");
+        error =
+            std::string("cannot load the PDF library ") + KESTORA_HARU_LIBRARY + (why ? std::string(": ") + why : "");
         return nullptr;
     }
     const bool all = find(library, "HPDF_New", haru.New) && find(library, "HPDF_Free", haru.Free) &&

@@ -78,11 +78,9 @@ bool readAll(int fd, std::string& into)
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return true;
+        if (n == 0) return true;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         into.append(buffer, static_cast<std::size_t>(n));
@@ -94,8 +92,7 @@ bool writeAll(int fd, std::string_view bytes)
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -106,8 +103,7 @@ bool writeAll(int fd, std::string_view bytes)
 bool readInput(const std::string& path, std::string& stream)
 {
     if (path == StandardStream) {
-        if (readAll(STDIN_FILENO, stream))
-            return true;
+        if (readAll(STDIN_FILENO, stream)) return true;
     } else {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
@@ -115,8 +111,7 @@ bool readInput(const std::string& path, std::string& stream)
             int readErrno = errno;
             ::close(fd);
             errno = readErrno;
-            if (ok)
-                return true;
+            if (ok) return true;
         }
     }
     say("cannot read " + describe(path, "standard input") + ": " + std::strerror(errno));
@@ -128,8 +123,7 @@ bool readInput(const std::string& path, std::string& stream)
 bool writeOutput(const std::string& path, std::string_view pdf)
 {
     if (path == StandardStream) {
-        if (writeAll(STDOUT_FILENO, pdf))
-            return true;
+        if (writeAll(STDOUT_FILENO, pdf)) return true;
         say(std::string("cannot write standard output: ") + std::strerror(errno));
         return false;
     }
@@ -173,8 +167,7 @@ int runPdfCommand(std::span<char* const> args)
     }
 
     std::string stream;
-    if (!readInput(request->in, stream))
-        return Failed;
+    if (!readInput(request->in, stream)) return Failed;
     PrinterPaper paper(linesPerSheet(request->paper));
     paper.feed(stream);
     const std::string inName = describe(request->in, "standard input");

@@ -9,9 +9,9 @@ namespace kestora {
 namespace {
 
 constexpr float PointsPerInch = 72.0f;
-constexpr float FontSize = 12.0f;                            // Courier's advance at 12 pt is 7.2 pt:
-constexpr float ColumnPitch = PointsPerInch / 10.0f;         // 10 characters an inch
-constexpr float LinePitch = PointsPerInch / 6.0f;            // 6 lines an inch
+constexpr float FontSize = 12.0f;                     // Courier's advance at 12 pt is 7.2 pt:
+constexpr float ColumnPitch = PointsPerInch / 10.0f;  // 10 characters an inch
+constexpr float LinePitch = PointsPerInch / 6.0f;     // 6 lines an inch
 constexpr std::size_t PrinterColumns = 80;
 // From the top of a line to its baseline: Courier's capitals and descenders both fit in the line.
 constexpr float BaselineDrop = 9.0f;
@@ -43,8 +43,7 @@ public:
     Document(const HaruLibrary* library, HaruErrors& errors) : haru(library), doc_(haru->New(onHaruError, &errors)) {}
     ~Document()
     {
-        if (doc_ != nullptr)
-            haru->Free(doc_);
+        if (doc_ != nullptr) haru->Free(doc_);
     }
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -63,29 +62,24 @@ void layLine(const std::vector<const Strike*>& strikes, std::vector<std::string>
     layers.clear();
     for (const Strike* s : strikes) {
         std::size_t depth = 0;
-        while (depth < layers.size() && layers[depth].size() > s->column && layers[depth][s->column] != ' ')
-            ++depth;
-        if (depth == layers.size())
-            layers.emplace_back();
+        while (depth < layers.size() && layers[depth].size() > s->column && layers[depth][s->column] != ' ') ++depth;
+        if (depth == layers.size()) layers.emplace_back();
         std::string& layer = layers[depth];
-        if (layer.size() <= s->column)
-            layer.resize(s->column + 1, ' ');
+        if (layer.size() <= s->column) layer.resize(s->column + 1, ' ');
         layer[s->column] = s->ch;
     }
 }
 
-void drawSheet(const HaruLibrary* haru, HPDF_Page page, HPDF_Font font, const PrintedSheet& sheet, const PaperSize& paper,
-               std::size_t& beyondRightEdge)
+void drawSheet(const HaruLibrary* haru, HPDF_Page page, HPDF_Font font, const PrintedSheet& sheet,
+               const PaperSize& paper, std::size_t& beyondRightEdge)
 {
     const float left = (paper.width - static_cast<float>(PrinterColumns) * ColumnPitch) / 2.0f;
     const float top = paper.height - (paper.height - static_cast<float>(linesPerSheet(paper)) * LinePitch) / 2.0f;
 
     std::vector<std::vector<const Strike*>> lines(sheet.lines());
     for (const Strike& s : sheet.strikes) {
-        if (s.column >= PrinterColumns)
-            ++beyondRightEdge;
-        else
-            lines[s.line].push_back(&s);
+        if (s.column >= PrinterColumns) ++beyondRightEdge;
+        else lines[s.line].push_back(&s);
     }
 
     haru->Page_BeginText(page);
@@ -115,8 +109,7 @@ std::string haruMessage(const HaruErrors& errors)
 std::optional<PaperSize> paperNamed(std::string_view name)
 {
     for (const PaperSize& paper : Papers)
-        if (paper.name == name)
-            return paper;
+        if (paper.name == name) return paper;
     return std::nullopt;
 }
 
@@ -139,15 +132,13 @@ PdfResult writePdf(const std::vector<PrintedSheet>& sheets, const PaperSize& pap
     // Courier is one of the fonts every PDF reader has, so nothing is embedded.
     HPDF_Font font = haru->GetFont(doc.get(), "Courier", nullptr);
     for (const PrintedSheet& sheet : sheets) {
-        if (errors.first != HPDF_OK)
-            break;
+        if (errors.first != HPDF_OK) break;
         HPDF_Page page = haru->AddPage(doc.get());
         haru->Page_SetWidth(page, paper.width);
         haru->Page_SetHeight(page, paper.height);
         drawSheet(haru, page, font, sheet, paper, result.beyondRightEdge);
     }
-    if (errors.first == HPDF_OK)
-        haru->SaveToStream(doc.get());
+    if (errors.first == HPDF_OK) haru->SaveToStream(doc.get());
     if (errors.first == HPDF_OK) {
         HPDF_UINT32 size = haru->GetStreamSize(doc.get());
         result.bytes.resize(size);

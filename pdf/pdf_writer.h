@@ -26,8 +26,8 @@ std::size_t linesPerSheet(const PaperSize& paper);
 
 struct PdfResult {
     bool ok = false;
-    std::string bytes;              // the PDF file
-    std::string error;              // why not, when !ok
+    std::string bytes;                // the PDF file
+    std::string error;                // why not, when !ok
     std::size_t beyondRightEdge = 0;  // characters struck right of the last column, not drawn
 };
 

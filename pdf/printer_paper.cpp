@@ -19,15 +19,13 @@ bool printable(char ch) { return ch > ' ' && ch < 127; }
 std::size_t PrintedSheet::lines() const
 {
     std::size_t deepest = 0;
-    for (const Strike& s : strikes)
-        deepest = std::max(deepest, s.line + 1);
+    for (const Strike& s : strikes) deepest = std::max(deepest, s.line + 1);
     return deepest;
 }
 
 void PrinterPaper::feed(std::string_view bytes)
 {
-    for (char byte : bytes)
-        feed(byte);
+    for (char byte : bytes) feed(byte);
 }
 
 void PrinterPaper::feed(char byte)
@@ -36,12 +34,10 @@ void PrinterPaper::feed(char byte)
     case CarriageReturn: column_ = 0; break;
     // The paper moves up a line; the head stays at its column.
     case LineFeed:
-        if (++line_ == sheetLines_)
-            nextSheet();
+        if (++line_ == sheetLines_) nextSheet();
         break;
     case Backspace:
-        if (column_ > 0)
-            --column_;
+        if (column_ > 0) --column_;
         break;
     case FormFeed: nextSheet(); break;
     // A blank moves the head without touching the paper.
@@ -59,8 +55,7 @@ void PrinterPaper::feed(char byte)
 
 void PrinterPaper::strike(char ch)
 {
-    if (sheets_.empty() || sheets_.back().number != sheet_)
-        sheets_.push_back(PrintedSheet{sheet_, {}});
+    if (sheets_.empty() || sheets_.back().number != sheet_) sheets_.push_back(PrintedSheet{sheet_, {}});
     sheets_.back().strikes.push_back(Strike{line_, column_, ch});
 }
 

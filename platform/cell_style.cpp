@@ -11,7 +11,7 @@ constexpr std::array<int, 8> AnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Nearest ASCII look-alikes of the code page 437 characters outside 32 to 126.
 constexpr std::string_view AsciiLow = " oo*****#o#o+!!*><|!PS-|^v><L-^v";  // 0 to 31
-constexpr std::string_view AsciiHigh =                                   // 128 to 255
+constexpr std::string_view AsciiHigh =                                     // 128 to 255
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--%%!<>"

@@ -212,8 +212,8 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     // or line editing, so Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O must arrive as characters, Enter as
     // 13. Output is left as the shell had it: the writer never sends a line feed.
     programModes_ = shell;
-    programModes_.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
-                                                    INPCK | PARMRK);
+    programModes_.c_iflag &=
+        ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK | PARMRK);
     programModes_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
     programModes_.c_cflag |= CS8;
     programModes_.c_cc[VMIN] = 1;

@@ -22,9 +22,9 @@ constexpr std::uint8_t Ctrl = 4;
 struct SequenceForm {
     char introducer;
     char final;
-    std::uint8_t number;  // the number of a '~' form; 0 for the letter forms
-    KeyCode key;          // what the key gives without modifiers
-    std::uint8_t implied; // modifiers the form carries by itself
+    std::uint8_t number;   // the number of a '~' form; 0 for the letter forms
+    KeyCode key;           // what the key gives without modifiers
+    std::uint8_t implied;  // modifiers the form carries by itself
 };
 
 constexpr std::array SequenceForms = {
@@ -285,9 +285,7 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyCode>& keys)
 void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyCode>& keys)
 {
     switch (state_) {
-    case State::Ground:
-        ground(byte, keys);
-        return;
+    case State::Ground: ground(byte, keys); return;
 
     case State::Escape:
         if (byte == '[') {

@@ -186,9 +186,9 @@ void install(int ttyFd, int wakeFd)
     state.resized = 0;
     state.continued = 0;
 
-    stack_t current {};
+    stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-        stack_t stack {};
+        stack_t stack{};
         stack.ss_sp = altStack;
         stack.ss_size = sizeof altStack;
         state.ownAltStack = sigaltstack(&stack, nullptr) == 0;
@@ -221,7 +221,7 @@ void uninstall()
         state.installed[s] = false;
     }
     if (state.ownAltStack) {
-        stack_t stack {};
+        stack_t stack{};
         stack.ss_flags = SS_DISABLE;
         sigaltstack(&stack, nullptr);
         state.ownAltStack = false;

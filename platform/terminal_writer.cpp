@@ -243,8 +243,7 @@ void TerminalWriter::setPen(const CellStyle& style, bool lineSet)
         if (const char* b = capability(set_a_background)) putCapability(tiparm(b, style.background));
         else putCapability(tiparm(capability(set_background), PcOfAnsi[style.background & 7]));
     }
-    if (lineSet != pen_.lineSet)
-        putCapability(capability(lineSet ? enter_alt_charset_mode : exit_alt_charset_mode));
+    if (lineSet != pen_.lineSet) putCapability(capability(lineSet ? enter_alt_charset_mode : exit_alt_charset_mode));
     pen_.style = style;
     pen_.lineSet = lineSet;
 }
@@ -327,10 +326,12 @@ void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
             }
             if (col > col_) {
                 if (col - col_ == 1) considerHorizontal(capability(cursor_right), nullptr);
-                if (const char* right = capability(parm_right_cursor)) considerHorizontal(tiparm(right, col - col_), nullptr);
+                if (const char* right = capability(parm_right_cursor))
+                    considerHorizontal(tiparm(right, col - col_), nullptr);
             } else {
                 if (col_ - col == 1) considerHorizontal(capability(cursor_left), nullptr);
-                if (const char* left = capability(parm_left_cursor)) considerHorizontal(tiparm(left, col_ - col), nullptr);
+                if (const char* left = capability(parm_left_cursor))
+                    considerHorizontal(tiparm(left, col_ - col), nullptr);
             }
         }
         if (verticalCost + horizontalCost < bestCost) {
@@ -433,8 +434,9 @@ void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
         // cell's own bytes, which the terminal repeats whatever their encoding.
         const char* repeat = capability(repeat_char);
         const char* repeated = repeat != nullptr && full - col > 2 ? tiparm(repeat, 'x', full - col) : nullptr;
-        const bool useRepeat = repeated != nullptr && repeated[0] == 'x' &&
-                               std::strlen(repeated) - 1 + glyph.length < static_cast<std::size_t>(end - col) * glyph.length;
+        const bool useRepeat =
+            repeated != nullptr && repeated[0] == 'x' &&
+            std::strlen(repeated) - 1 + glyph.length < static_cast<std::size_t>(end - col) * glyph.length;
         if (useRepeat) {
             put(std::string_view(glyph.bytes, glyph.length));
             putCapability(repeated + 1);

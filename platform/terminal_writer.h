@@ -90,7 +90,7 @@ private:
 
     // The terminal's character for each line-drawing glyph, 0 where it has none.
     std::array<char, 16> lineChars_{};
-    bool eraseKeepsColour_ = false;  // erasing fills with the current background
+    bool eraseKeepsColour_ = false;   // erasing fills with the current background
     bool resetLeavesLineSet_ = true;  // the attribute reset does not also leave the line set
     bool lastCellScrolls_ = false;    // writing the bottom-right cell scrolls the screen
 };

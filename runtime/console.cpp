@@ -35,9 +35,9 @@ struct PauseEcho {
     std::uint8_t echo;
 };
 constexpr PauseEcho PauseEchoes[] = {
-    {KeyCode::Backspace, 127},
-    {KeyCode::F1, 255}, {KeyCode::F2, 254}, {KeyCode::F3, 253}, {KeyCode::F4, 252}, {KeyCode::F5, 251},
-    {KeyCode::F6, 250}, {KeyCode::F7, 249}, {KeyCode::F8, 248}, {KeyCode::F9, 247}, {KeyCode::F10, 246},
+    {KeyCode::Backspace, 127}, {KeyCode::F1, 255}, {KeyCode::F2, 254},  {KeyCode::F3, 253},
+    {KeyCode::F4, 252},        {KeyCode::F5, 251}, {KeyCode::F6, 250},  {KeyCode::F7, 249},
+    {KeyCode::F8, 248},        {KeyCode::F9, 247}, {KeyCode::F10, 246},
 };
 
 }  // namespace
@@ -52,7 +52,8 @@ std::uint8_t parseColorSpec(std::string_view colorSpec)
         char c = asciiUpper(colorSpec[i]);
         if (c >= '0' && c <= '9') {
             int n = 0;
-            while (i < colorSpec.size() && colorSpec[i] >= '0' && colorSpec[i] <= '9') n = n * 10 + (colorSpec[i++] - '0');
+            while (i < colorSpec.size() && colorSpec[i] >= '0' && colorSpec[i] <= '9')
+                n = n * 10 + (colorSpec[i++] - '0');
             --i;
             colour[part] |= n;
             continue;
@@ -63,7 +64,8 @@ std::uint8_t parseColorSpec(std::string_view colorSpec)
             continue;
         }
         switch (c) {
-        case 'B': case 'U': colour[part] |= 1; break;
+        case 'B':
+        case 'U': colour[part] |= 1; break;
         case 'G': colour[part] |= 2; break;
         case 'R': colour[part] |= 4; break;
         case 'W': colour[part] |= 7; break;
@@ -116,11 +118,8 @@ void Console::writeChar(std::uint8_t c)
     switch (c) {
     case '\r': col_ = 0; return;
     case '\n': lineFeed(); return;
-    case Bell:
-        terminal_.beep();
-        return;
-    default:
-        break;
+    case Bell: terminal_.beep(); return;
+    default: break;
     }
     screen_.at(row_, col_) = Cell{c, current_};
     if (col_ < LastCol) {

@@ -18,7 +18,7 @@ class Printer;
 enum class BoxStyle { Erase, Double, Single };
 
 // Attribute bytes of the start-up colours.
-constexpr std::uint8_t StandardStartAttr = 7;   // light grey on black
+constexpr std::uint8_t StandardStartAttr = 7;    // light grey on black
 constexpr std::uint8_t EnhancedStartAttr = 112;  // black on light grey
 
 // The character that rings the terminal's bell rather than taking a cell.

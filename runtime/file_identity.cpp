@@ -7,10 +7,8 @@ namespace kestora {
 
 bool FileIdentity::sameFileAs(const FileIdentity& other) const
 {
-    if (!known || !other.known)
-        return false;
-    if (device == other.device && inode == other.inode)
-        return true;
+    if (!known || !other.known) return false;
+    if (device == other.device && inode == other.inode) return true;
     return terminal != 0 && terminal == other.terminal;
 }
 
@@ -18,8 +16,7 @@ FileIdentity identityOf(int fd)
 {
     FileIdentity id;
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return id;
+    if (::fstat(fd, &st) != 0) return id;
     id.known = true;
     id.device = st.st_dev;
     id.inode = st.st_ino;

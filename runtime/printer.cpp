@@ -22,44 +22,33 @@ void Printer::countedOutput(std::uint8_t c)
 {
     rawOutput(c);
     switch (c) {
-    case CarriageReturn:
-        column_ = 0;
-        break;
+    case CarriageReturn: column_ = 0; break;
     case LineFeed:
-        for (int i = 0; i < margin_; ++i)
-            rawOutput(Blank);
+        for (int i = 0; i < margin_; ++i) rawOutput(Blank);
         column_ = wrap16(column_ + margin_);
         row_ = wrap16(row_ + 1);
         break;
-    case FormFeed:
-        row_ = 0;
-        break;
-    default:
-        column_ = wrap16(column_ + 1);
-        break;
+    case FormFeed: row_ = 0; break;
+    default: column_ = wrap16(column_ + 1); break;
     }
 }
 
 void Printer::countedText(std::string_view text)
 {
-    for (char c : text)
-        countedOutput(static_cast<std::uint8_t>(c));
+    for (char c : text) countedOutput(static_cast<std::uint8_t>(c));
 }
 
 void Printer::eject(bool formFeed)
 {
     countedOutput(CarriageReturn);
-    if (formFeed)
-        countedOutput(FormFeed);
-    else
-        rawOutput(LineFeed);
+    if (formFeed) countedOutput(FormFeed);
+    else rawOutput(LineFeed);
     row_ = 0;
 }
 
 void Printer::moveTo(int row, int column, bool ejectFormFeed)
 {
-    if (row < row_)
-        eject(ejectFormFeed);
+    if (row < row_) eject(ejectFormFeed);
 
     // The number of lines is taken once, so a row counter that wraps on the way cannot
     // change how far the paper moves.
@@ -72,8 +61,7 @@ void Printer::moveTo(int row, int column, bool ejectFormFeed)
     const int target = column + margin_;
     const int steps = target - column_;
     const std::uint8_t step = steps > 0 ? Blank : Backspace;
-    for (int i = steps > 0 ? steps : -steps; i > 0; --i)
-        rawOutput(step);
+    for (int i = steps > 0 ? steps : -steps; i > 0; --i) rawOutput(step);
     column_ = wrap16(target);
 }
 

@@ -37,8 +37,7 @@ int openRetrying(const char* path, int flags)
 {
     for (;;) {
         int fd = ::open(path, flags, CreatedFileMode);
-        if (fd >= 0 || errno != EINTR)
-            return fd;
+        if (fd >= 0 || errno != EINTR) return fd;
     }
 }
 
@@ -50,8 +49,7 @@ void ignoreWriteSignals()
 {
     for (int signal : {SIGPIPE, SIGXFSZ}) {
         struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0)
-            continue;
+        if (::sigaction(signal, nullptr, &current) != 0) continue;
         if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
             struct sigaction ignore {};
             ignore.sa_handler = SIG_IGN;
@@ -71,14 +69,11 @@ bool makeBlocking(int fd)
 
 std::string fromRoot(const std::string& path)
 {
-    if (!path.empty() && path.front() == '/')
-        return path;
+    if (!path.empty() && path.front() == '/') return path;
     char here[4096];
-    if (::getcwd(here, sizeof here) == nullptr)
-        return path;
+    if (::getcwd(here, sizeof here) == nullptr) return path;
     std::string whole = here;
-    if (whole.back() != '/')
-        whole += '/';
+    if (whole.back() != '/') whole += '/';
     return whole + path;
 }
 
@@ -88,8 +83,7 @@ std::string grouped(std::uint64_t n)
     std::string digits = std::to_string(n);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
         out += digits[i];
     }
     return out;
@@ -106,8 +100,7 @@ FilePrinterDevice::~FilePrinterDevice() { close(); }
 int FilePrinterDevice::openPath(bool create) const
 {
     int fd = openRetrying(path_.c_str(), OpenFlags | (create ? O_CREAT : 0));
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     if (!makeBlocking(fd)) {
         const int why = errno;
         ::close(fd);
@@ -138,10 +131,8 @@ void FilePrinterDevice::open()
     // must not open it: a reader on a FIFO sees every open.
     struct stat st {};
     const bool exists = ::stat(path_.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        failOpen(cannotOpen + std::strerror(errno) + WritableAdvice);
-    if (exists && S_ISDIR(st.st_mode))
-        failOpen(cannotOpen + std::strerror(EISDIR) + WritableAdvice);
+    if (!exists && errno != ENOENT) failOpen(cannotOpen + std::strerror(errno) + WritableAdvice);
+    if (exists && S_ISDIR(st.st_mode)) failOpen(cannotOpen + std::strerror(EISDIR) + WritableAdvice);
 
     int fd = openPath(!exists);
     if (fd < 0) {
@@ -162,8 +153,7 @@ void FilePrinterDevice::reopen()
 {
     close();
     int fd = openPath(false);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     if (isTerminal(fd)) {
         ::close(fd);
         return;

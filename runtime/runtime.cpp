@@ -125,7 +125,8 @@ void Runtime::resetAtEnd()
     terminal_.finish(console_.screen());
 }
 
-void Runtime::positionedStatement(int mode, std::initializer_list<Value> arguments, const Value& column, const Value& row)
+void Runtime::positionedStatement(int mode, std::initializer_list<Value> arguments, const Value& column,
+                                  const Value& row)
 {
     const Value* next = arguments.begin();
     auto take = [&](int bit) -> const Value* {

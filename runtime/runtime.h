@@ -49,8 +49,8 @@ public:
     void say(const Value& row, const Value& column, const Value& shown);
     void say(const Value& row, const Value& column, const Value& shown, const Value& showTemplate);
     void get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate);
-    void get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate,
-             const Value& low, const Value& high);
+    void get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate, const Value& low,
+             const Value& high);
     void sayThenGet(const Value& row, const Value& column, const Value& shown, std::string_view name);
     void erase(const Value& row, const Value& column);
 
@@ -62,7 +62,10 @@ public:
     void clearScreen();
     void setColor(std::string_view colorSpec) { console_.setColor(colorSpec); }
     void setColor() { console_.setColor(); }
-    void drawBox(int top, int left, int bottom, int right, BoxStyle style) { console_.drawBox(top, left, bottom, right, style); }
+    void drawBox(int top, int left, int bottom, int right, BoxStyle style)
+    {
+        console_.drawBox(top, left, bottom, right, style);
+    }
     void pollKeyboard() { console_.pollKeyboard(); }
     void waitForKey() { console_.waitForKey(); }
     void setFlag(int setting, bool on) { console_.settings().set(setting, on); }

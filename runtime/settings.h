@@ -40,7 +40,10 @@ public:
     std::uint8_t destinations() const { return destinations_; }
 
 private:
-    void steer(Destination d, bool on) { destinations_ = static_cast<std::uint8_t>(on ? destinations_ | d : destinations_ & ~d); }
+    void steer(Destination d, bool on)
+    {
+        destinations_ = static_cast<std::uint8_t>(on ? destinations_ | d : destinations_ & ~d);
+    }
 
     // Settings 0 to 7, 17 and 18 start on.
     std::uint32_t bits_ = 0xFFu | 1u << 17 | 1u << 18;

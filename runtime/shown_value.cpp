@@ -24,12 +24,8 @@ void formatShown(const Value& shown, const Value* showTemplate, bool globalDecim
         if (showTemplate != nullptr) out = templatedText(shown.chars(), showTemplate->chars());
         else out.assign(shown.chars());
         return;
-    case Value::Kind::Logical:
-        out.assign(shown.truth() ? "T" : "F");
-        return;
-    case Value::Kind::Undefined:
-        out.clear();
-        return;
+    case Value::Kind::Logical: out.assign(shown.truth() ? "T" : "F"); return;
+    case Value::Kind::Undefined: out.clear(); return;
     }
 }
 

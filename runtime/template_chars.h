@@ -8,13 +8,13 @@ namespace kestora {
 
 // What an input field takes at the position of a template character.
 enum class Accepts : std::uint8_t {
-    Nothing,          // a literal: the cursor skips it
-    Digits,           // 0 to 9
-    NumberChars,      // digits, "+", "-", "." and the blank
-    Letters,          // A to Z and a to z
+    Nothing,      // a literal: the cursor skips it
+    Digits,       // 0 to 9
+    NumberChars,  // digits, "+", "-", "." and the blank
+    Letters,      // A to Z and a to z
     LettersOrDigits,
-    Logical,          // Y, N, T, F in either case
-    AnyChar,          // every character from the blank to 254
+    Logical,  // Y, N, T, F in either case
+    AnyChar,  // every character from the blank to 254
 };
 
 struct TemplateChar {
@@ -75,7 +75,10 @@ constexpr bool takesLetters(char symbol) { return isDataPosition(symbol) && !tak
 
 // The characters 128 to 254 are classed as the character 128 below them: digits, letters and
 // their case are decided on the class.
-constexpr std::uint8_t charClass(std::uint8_t c) { return c >= 128 && c <= 254 ? static_cast<std::uint8_t>(c - 128) : c; }
+constexpr std::uint8_t charClass(std::uint8_t c)
+{
+    return c >= 128 && c <= 254 ? static_cast<std::uint8_t>(c - 128) : c;
+}
 constexpr bool isDigit(std::uint8_t c)
 {
     std::uint8_t k = charClass(c);

@@ -269,7 +269,8 @@ ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_vie
 
     ValueText out;
     bool fits = fitting || (s.find('E') == std::string_view::npos &&
-                            (decimals > 0 ? s.size() > static_cast<std::size_t>(decimals) && s[s.size() - 1 - static_cast<std::size_t>(decimals)] == '.'
+                            (decimals > 0 ? s.size() > static_cast<std::size_t>(decimals) &&
+                                                s[s.size() - 1 - static_cast<std::size_t>(decimals)] == '.'
                                           : s.find('.') == std::string_view::npos));
     if (!fits) {
         // Shown with fewer decimals or as asterisks: right-aligned, without commas.
@@ -374,7 +375,8 @@ bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& 
     if (!(magnitude < DirectRoundingBelow) || !(magnitude * ExactPowerOfTen[td] < DirectScaledBelow)) return false;
 
     int place = std::min(d, td);
-    double moved = Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? 1 / ExactPowerOfTen[d] + 2 * Nudge[td] : 0);
+    double moved =
+        Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? 1 / ExactPowerOfTen[d] + 2 * Nudge[td] : 0);
     double scaled = magnitude * ExactPowerOfTen[place];
     double whole = std::floor(scaled);
     double fraction = scaled - whole;

@@ -36,7 +36,7 @@ double safePow(double a, double b)
 {
     if (unusable(a) || unusable(b)) return 0.0;
     if (a > 0) return checked(std::pow(a, b));
-    if (a == 0) return 0.0;  // b > 0 gives 0; base 0 with b <= 0 is ours to choose: 0 too
+    if (a == 0) return 0.0;              // b > 0 gives 0; base 0 with b <= 0 is ours to choose: 0 too
     if (std::trunc(b) != b) return 0.0;  // a negative base with a fractional exponent: 0
     double magnitude = checked(std::pow(-a, b));
     // An overflowed or underflowed magnitude is a failure and stays 0 whatever the exponent.

@@ -98,7 +98,8 @@ int VariableStore::bucketOf(const Name& name)
 
 int VariableStore::find(const Name& name) const
 {
-    for (int s = buckets_[static_cast<std::size_t>(bucketOf(name))]; s >= 0; s = slots_[static_cast<std::size_t>(s)].next) {
+    for (int s = buckets_[static_cast<std::size_t>(bucketOf(name))]; s >= 0;
+         s = slots_[static_cast<std::size_t>(s)].next) {
         const Slot& slot = slots_[static_cast<std::size_t>(s)];
         if (std::string_view(slot.name, slot.nameLength) == name.view()) return s;
     }

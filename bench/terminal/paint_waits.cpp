@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     const int status = session->run();
     const auto& waits = session->terminal.waits();
     if (status != ExitNormal || session->terminal.keysLeft() != 0 || session->terminal.exhausted()) {
-        std::fprintf(stderr, "the key script does not run the program to its end: status %d, %zu waits, %zu keys left\n",
+        std::fprintf(stderr,
+                     "the key script does not run the program to its end: status %d, %zu waits, %zu keys left\n",
                      status, waits.size(), session->terminal.keysLeft());
         return 1;
     }
@@ -66,7 +67,8 @@ int main(int argc, char** argv)
             for (int row = 0; row < ScreenRows; ++row) {
                 for (int col = 0; col < ScreenCols; ++col) {
                     const Cell cell = screen.cells[static_cast<std::size_t>(row * ScreenCols + col)];
-                    std::printf("%s%x:%x", col == 0 ? "" : " ", static_cast<unsigned>(unicodeOf(cell.ch == 0 ? ' ' : cell.ch)),
+                    std::printf("%s%x:%x", col == 0 ? "" : " ",
+                                static_cast<unsigned>(unicodeOf(cell.ch == 0 ? ' ' : cell.ch)),
                                 static_cast<unsigned>(cell.attr));
                 }
                 std::printf("\n");

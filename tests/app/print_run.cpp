@@ -38,10 +38,8 @@ int main(int argc, char** argv)
         return 64;
     }
     kestora::test::VirtualTerminal terminal;
-    if (std::strcmp(argv[2], "loan") == 0)
-        loanReport(terminal);
-    else
-        scheduleReport(terminal);
+    if (std::strcmp(argv[2], "loan") == 0) loanReport(terminal);
+    else scheduleReport(terminal);
     kestora::FilePrinterDevice printer(argv[1]);
     kestora::Runtime runtime{terminal, printer};
     const int status = runtime.run(kestora::kestoraProgram());

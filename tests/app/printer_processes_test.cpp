@@ -46,13 +46,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& out = "", c
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!out.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!err.empty())
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!err.empty()) posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
     const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -73,8 +70,7 @@ int waitFor(pid_t pid)
 std::array<std::size_t, 256> histogram(std::string_view bytes)
 {
     std::array<std::size_t, 256> counts{};
-    for (char c : bytes)
-        ++counts[static_cast<unsigned char>(c)];
+    for (char c : bytes) ++counts[static_cast<unsigned char>(c)];
     return counts;
 }
 
@@ -85,8 +81,7 @@ int someCpu()
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &set))
-                return cpu;
+            if (CPU_ISSET(cpu, &set)) return cpu;
     return 0;
 }
 
@@ -95,8 +90,7 @@ bool waitingInOpen(pid_t pid)
 {
     const std::string proc = "/proc/" + std::to_string(pid);
     std::string comm = contents(proc + "/comm");
-    if (comm != "cat\n")
-        return false;
+    if (comm != "cat\n") return false;
     std::istringstream call(contents(proc + "/syscall"));
     long number = -1;
     return (call >> number) && number == SYS_openat;
@@ -146,22 +140,19 @@ TEST_F(PrinterProcesses, LoanReportsThroughAFifoReadByCatOnTheSameCpuArriveWhole
         pid_t reader = spawn({"taskset", "-c", cpu, "cat", fifo}, received);
         ASSERT_GT(reader, 0);
         // The reader must be waiting before the program starts, as a spooler is.
-        for (int tries = 0; tries < 5000 && !waitingInOpen(reader); ++tries)
-            ::usleep(1000);
+        for (int tries = 0; tries < 5000 && !waitingInOpen(reader); ++tries) ::usleep(1000);
         ASSERT_TRUE(waitingInOpen(reader)) << "cat did not reach the FIFO";
         pid_t program = spawn({"taskset", "-c", cpu, PrintRun, fifo, "loan"}, "", path("stderr"));
         ASSERT_GT(program, 0);
         const int programStatus = waitFor(program);
-        if (programStatus != 0)
-            ::kill(reader, SIGTERM);
+        if (programStatus != 0) ::kill(reader, SIGTERM);
         const int readerStatus = waitFor(reader);
         const std::string got = contents(received);
-        if (programStatus == 0 && readerStatus == 0 && got == report)
-            ++whole;
+        if (programStatus == 0 && readerStatus == 0 && got == report) ++whole;
         else if (firstFailure.empty())
             firstFailure = "run " + std::to_string(run) + ": status " + std::to_string(programStatus) + ", " +
-                           std::to_string(got.size()) + " of " + std::to_string(report.size()) +
-                           " bytes; " + contents(path("stderr"));
+                           std::to_string(got.size()) + " of " + std::to_string(report.size()) + " bytes; " +
+                           contents(path("stderr"));
     }
     EXPECT_EQ(whole, Starts) << firstFailure;
 }
@@ -187,8 +178,7 @@ TEST_F(PrinterProcesses, TwoProgramsPrintingSchedulesIntoOneFileAtOnceKeepEveryB
     ASSERT_EQ(printed.size(), 2 * schedule.size());
     // Both wrote byte by byte, so their bytes interleave; every one of them is there.
     std::array<std::size_t, 256> expected = histogram(schedule);
-    for (std::size_t& n : expected)
-        n *= 2;
+    for (std::size_t& n : expected) n *= 2;
     EXPECT_EQ(histogram(printed), expected);
 }
 
@@ -224,10 +214,8 @@ TEST_F(PrinterProcesses, APrintedScheduleIsOneWriteForEveryByteAndNoSeek)
     std::vector<std::string> others;
     for (std::string line; std::getline(lines, line);) {
         if (line.find(onPrinter) == std::string::npos) continue;
-        if (isOneByteWrite(line))
-            ++oneByteWrites;
-        else if (others.size() < 5)
-            others.push_back(line);
+        if (isOneByteWrite(line)) ++oneByteWrites;
+        else if (others.size() < 5) others.push_back(line);
     }
     EXPECT_EQ(oneByteWrites, printed);
     EXPECT_TRUE(others.empty()) << "other writes or seeks, first: " << others.front();
@@ -242,10 +230,11 @@ TEST_F(PrinterProcesses, AFileSizeLimitEndsThePrintoutWithErrorTwentySixAndTheCo
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        struct rlimit limit {Limit, Limit};
+        struct rlimit limit {
+            Limit, Limit
+        };
         int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || errFd < 0 || ::dup2(errFd, 2) < 0)
-            ::_exit(99);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || errFd < 0 || ::dup2(errFd, 2) < 0) ::_exit(99);
         ::execl(PrintRun.c_str(), PrintRun.c_str(), file.c_str(), "schedule", static_cast<char*>(nullptr));
         ::_exit(98);
     }
@@ -269,8 +258,7 @@ TEST_F(PrinterProcesses, AReaderLeavingMidReportEndsWithErrorTwentySixAndTheCoun
     int status = 0;
     for (int tries = 0; tries < 100; ++tries) {
         status = waitFor(spawn({PrintRun, fifo, "schedule"}, "", err));
-        if (contents(err).find("has no reader") == std::string::npos)
-            break;
+        if (contents(err).find("has no reader") == std::string::npos) break;
         ::usleep(10000);
     }
     EXPECT_EQ(waitFor(reader), 0);

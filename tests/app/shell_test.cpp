@@ -55,8 +55,9 @@ TEST(Shell, DigitsOutsideTheRangeBringTheRangeMessage)
 {
     for (char digit : {'8', '9'}) {
         Session s;
-        toMenu(s.terminal).keys({KeyCode{static_cast<std::uint16_t>(digit)}, KeyCode{'x'}, KeyCode::Space, KeyCode{'0'},
-                                 KeyCode::Space});
+        toMenu(s.terminal)
+            .keys({KeyCode{static_cast<std::uint16_t>(digit)}, KeyCode{'x'}, KeyCode::Space, KeyCode{'0'},
+                   KeyCode::Space});
         EXPECT_EQ(s.run(), ExitNormal) << digit;
         const auto& waits = s.terminal.waits();
         ASSERT_GE(waits.size(), 6u);

@@ -162,10 +162,14 @@ std::string onPaper(const std::vector<std::pair<int, std::string>>& lines)
 const std::string Eject = "\r\f";
 
 const std::string PaperTitle = std::string(21, ' ') + "L O A N   A M O R T I Z A T I O N";
-const std::string PaperHeading1 = "                    OLD" + std::string(13, ' ') + "ADDITIONAL INTEREST   APPLIED       NEW";
+const std::string PaperHeading1 =
+    "                    OLD" + std::string(13, ' ') + "ADDITIONAL INTEREST   APPLIED       NEW";
 const std::string PaperHeading2 = " MONTH YEAR       BALANCE   PAYMENT   PAYMENT    PAID      PRIN.      BALANCE";
 
-std::string paperTotal(const std::string& label, std::string_view value) { return "     " + label + "\b\b\b\b" + right13(value); }
+std::string paperTotal(const std::string& label, std::string_view value)
+{
+    return "     " + label + "\b\b\b\b" + right13(value);
+}
 
 // The printout cut into sheets at form feeds, each sheet into its lines at CR LF.
 std::vector<std::vector<std::string>> sheets(std::string_view bytes)
@@ -199,7 +203,10 @@ TEST(AmortEntry, EntryScreenShowsSevenFieldsWithTheirHelpLines)
 TEST(AmortEntry, FrequencyIsAskedAgainInPlaceUntilItIsMOrB)
 {
     Session s;
-    enterFields(s.terminal, {"300", "", "100", "", "12", "1988", "x", "", ""}).type("7").key(KeyCode::Enter).type("bNN");
+    enterFields(s.terminal, {"300", "", "100", "", "12", "1988", "x", "", ""})
+        .type("7")
+        .key(KeyCode::Enter)
+        .type("bNN");
     closeAndExit(s.terminal);
     EXPECT_EQ(s.run(), ExitNormal);
     const auto& waits = s.terminal.waits();
@@ -237,7 +244,8 @@ TEST(AmortEntry, PrintAndPauseAnswersAreAskedAgainWithoutRedrawingTheQuestion)
     ASSERT_GT(print, 0u);
     EXPECT_EQ(cellsAt(waits[print], 24, 1, 57), "Would you like this information to be printed [Y/N].. [X]");
     const ScreenModel& pause = waits[print + 1];
-    EXPECT_EQ(cellsAt(pause, 24, 0, 80), " Do you want to pause at the end of each year [Y/N].. [ ]" + std::string(23, ' '))
+    EXPECT_EQ(cellsAt(pause, 24, 0, 80),
+              " Do you want to pause at the end of each year [Y/N].. [ ]" + std::string(23, ' '))
         << "the print question is erased before the pause question";
     EXPECT_EQ(cellsAt(waits[print + 2], 24, 1, 56), "Do you want to pause at the end of each year [Y/N].. [ ]");
     EXPECT_EQ(cellsAt(waits[print + 3], 24, 1, 56), "Do you want to pause at the end of each year [Y/N].. [Z]");
@@ -470,7 +478,8 @@ TEST(AmortSchedule, LastPaymentInDecemberShowsTheYearTotalsOnceThenTheClosingPro
     ASSERT_EQ(pause.size(), 1u) << "the last year pauses too";
     expectTotals(*pause[0], "1,000.00", "0.00", "1,000.00", "0.00");
     const ScreenModel& end = closing(s);
-    EXPECT_EQ(cellsAt(end, 14, 0, 78), "   12  1988        100.00    100.00      0.00     0.00    100.00          0.00");
+    EXPECT_EQ(cellsAt(end, 14, 0, 78),
+              "   12  1988        100.00    100.00      0.00     0.00    100.00          0.00");
     expectTotals(end, "1,000.00", "0.00", "1,000.00", "0.00");
     auto paper = sheets(s.printer.bytes());
     ASSERT_EQ(paper.size(), 3u) << "summary, the year, and the head at the top of a fresh sheet";
@@ -896,8 +905,9 @@ TEST(AmortLongSchedule, ThirtyYearLoanShowsAndPrintsEveryPageToTheCent)
         const ScreenModel& end = closing(s);
         expectLines(end, linesOf(expected.years.back()));
         expectYearTotals(end, expected.years.back());
-        EXPECT_TRUE(samePrintout(s.printer.bytes(), summaryOf("100,000.00", " 9.500", "   840.850", c.summaryMonth, "M") +
-                                                        printedSchedule(expected)));
+        EXPECT_TRUE(
+            samePrintout(s.printer.bytes(), summaryOf("100,000.00", " 9.500", "   840.850", c.summaryMonth, "M") +
+                                                printedSchedule(expected)));
     }
 }
 
@@ -994,7 +1004,6 @@ TEST(AmortSchedule, ScheduleStopsAtTheEndOfTheYear9999)
         EXPECT_TRUE(samePrintout(s.printer.bytes(), expected)) << "the year's sheet closes the printout";
     }
 }
-
 
 }  // namespace
 }  // namespace kestora::test

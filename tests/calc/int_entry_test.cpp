@@ -80,23 +80,24 @@ TEST(SavingsEntry, SummaryPageShowsTheInputsAndIsEjectedBeforeTheProjection)
     run(s, "123456.78" "1234.5\r" "2.5\r" "8.25\r" "1\r" "7\r" "1988" "YN");
     // clang-format on
     ASSERT_EQ(s.status, ExitNormal);
-    const std::string summary = "\r\n"
-                                " INTEREST EARNED CALCULATION RESULTS"
-                                "\r\n\r\n\r\n\r\n\r\n"
-                                "          Initial Starting Amount ..........   123,456.78"
-                                "\r\n"
-                                "          Monthly Deposits .................  1,234.50"
-                                "\r\n"
-                                "          Annual Increase of Deposits ......  2.500"
-                                "\r\n"
-                                "          Interest Rate ....................  8.250"
-                                "\r\n"
-                                "          Number of Years ..................  1"
-                                "\r\n"
-                                "          Starting Month ...................  7"
-                                "\r\n"
-                                "          Starting Year .................... 1988"
-                                "\r\f";
+    const std::string summary =
+        "\r\n"
+        " INTEREST EARNED CALCULATION RESULTS"
+        "\r\n\r\n\r\n\r\n\r\n"
+        "          Initial Starting Amount ..........   123,456.78"
+        "\r\n"
+        "          Monthly Deposits .................  1,234.50"
+        "\r\n"
+        "          Annual Increase of Deposits ......  2.500"
+        "\r\n"
+        "          Interest Rate ....................  8.250"
+        "\r\n"
+        "          Number of Years ..................  1"
+        "\r\n"
+        "          Starting Month ...................  7"
+        "\r\n"
+        "          Starting Year .................... 1988"
+        "\r\f";
     const std::string& bytes = s.printer.bytes();
     ASSERT_GE(bytes.size(), summary.size());
     EXPECT_TRUE(samePrintout(bytes.substr(0, summary.size()), summary));
@@ -109,7 +110,7 @@ TEST(SavingsEntry, ZeroAndOutOfRangeInputsAreAccepted)
     // Starting month 0 or 99, year 0 and zero years go through to the projection unchecked.
     // clang-format off
     for (const char* keys : {"\r\r\r\r\r\r\r" "NN", "\r\r\r\r\r" "99" "\r" "NN"}) {
-    // clang-format on
+        // clang-format on
         Session s;
         run(s, keys);
         ASSERT_EQ(s.status, ExitNormal) << keys;

@@ -142,9 +142,10 @@ void expectPage(const ScreenModel& screen, const YearPage& page)
         const Line& line = Months[m];
         const int length = line.valueColumn + 14 - line.labelColumn;
         std::string label = line.screenLabel;
-        std::string expected = page.months[m] == 0 ? std::string(static_cast<std::size_t>(length), ' ')
-                                                   : label + std::string(line.valueColumn - line.labelColumn - label.size(), ' ') +
-                                                         amountText(page.months[m], 14);
+        std::string expected = page.months[m] == 0
+                                   ? std::string(static_cast<std::size_t>(length), ' ')
+                                   : label + std::string(line.valueColumn - line.labelColumn - label.size(), ' ') +
+                                         amountText(page.months[m], 14);
         EXPECT_EQ(cellsAt(screen, line.row, line.labelColumn, length), expected) << page.year << " month " << m + 1;
     }
 }
@@ -185,7 +186,8 @@ public:
         for (std::size_t m : {0, 6, 1, 7, 2, 8, 3, 9, 4, 10, 5, 11}) {
             const Line& line = Months[m];
             if (page.months[m] == 0) continue;
-            at(line.row, line.labelColumn, line.printedLabel).at(line.row, line.valueColumn, amountText(page.months[m], 14));
+            at(line.row, line.labelColumn, line.printedLabel)
+                .at(line.row, line.valueColumn, amountText(page.months[m], 14));
         }
         return eject();
     }
@@ -327,10 +329,11 @@ TEST(SavingsProjection, StartingMonthsOutsideTheYear)
     // clang-format off
     for (Case c : {Case{"1000\r" "100\r" "10\r" "6\r" "1\r" "\r" "2000", 0, 0, 1200},
                    Case{"1000\r" "100\r" "10\r" "6\r" "1\r" "13" "2000", 13, 1, 1210}}) {
-    // clang-format on
+        // clang-format on
         ProjectionRun r(c.entry, "NY", " ");
         ASSERT_EQ(r.s.status, ExitNormal) << c.month;
-        Projection p{.amount = 1000, .deposit = 100, .increase = 10, .rate = 6, .years = 1, .month = c.month, .year = 2000};
+        Projection p{
+            .amount = 1000, .deposit = 100, .increase = 10, .rate = 6, .years = 1, .month = c.month, .year = 2000};
         p.run();
         ASSERT_EQ(r.pausePages.size(), c.pauses) << c.month;
         if (c.pauses == 1) {
@@ -358,7 +361,7 @@ TEST(SavingsProjection, ZeroYearsShowTheStartingMonthAndNoDeposits)
     // clang-format off
     for (Case c : {Case{"1000\r" "100\r" "\r" "6\r" "\r" "3\r" "2000", "2000", 10, 1, "March .......       1,000.00"},
                    Case{"1000\r" "100\r" "\r" "6\r" "\r" "12" "2000", "2001", 16, 40, nullptr}}) {
-    // clang-format on
+        // clang-format on
         ProjectionRun r(c.entry, "NN");
         ASSERT_EQ(r.s.status, ExitNormal) << c.entry;
         EXPECT_EQ(cellsAt(r.closing, 2, 20, 35), std::string("MONTHLY ACCOUNT BALANCES FOR - ") + c.shownYear);
@@ -442,7 +445,7 @@ TEST(SavingsProjection, PrintedYearKeepsItsOwnWidth)
     // clang-format off
     for (Case c : {Case{"1000\r" "\r" "\r" "\r" "1\r" "1\r" "1999", "1999", "      2000"},
                    Case{"1000\r" "\r" "\r" "\r" "1\r" "1\r" "\r", "         0", "         1"}}) {
-    // clang-format on
+        // clang-format on
         ProjectionRun r(c.entry, "YN");
         ASSERT_EQ(r.s.status, ExitNormal);
         std::vector<std::string> printed = sheets(r.s.printer.bytes());
@@ -507,11 +510,11 @@ TEST(SavingsProjection, FortyYearsMatchAnIndependentComputation)
 // rounding that falls exactly on a half is counted: there the clerk's decimal rounding and
 // the machine's binary product may part.
 struct ClerkProjection {
-    long long amount = 0;       // cents
-    long long deposit = 0;      // cents
-    long long increase = 0;     // percent of the deposit, in `scale` units
-    long long rate = 0;         // annual percent, in `scale` units
-    long long scale = 1;        // 10 for rates such as 7.5
+    long long amount = 0;    // cents
+    long long deposit = 0;   // cents
+    long long increase = 0;  // percent of the deposit, in `scale` units
+    long long rate = 0;      // annual percent, in `scale` units
+    long long scale = 1;     // 10 for rates such as 7.5
     int years = 0;
     int month = 0;
     int year = 0;
@@ -531,7 +534,8 @@ struct ClerkProjection {
     {
         YearPage page;
         auto record = [&] {
-            if (month >= 1 && month <= 12) page.months[static_cast<std::size_t>(month - 1)] = static_cast<double>(amount) / 100;
+            if (month >= 1 && month <= 12)
+                page.months[static_cast<std::size_t>(month - 1)] = static_cast<double>(amount) / 100;
         };
         auto show = [&] {
             page.year = year;
@@ -602,7 +606,14 @@ TEST(SavingsLongProjection, EightYearsShowAndPrintEveryPageToTheCent)
 // Forty years with a yearly deposit increase, printed: every page to the cent.
 TEST(SavingsLongProjection, FortyYearPrintoutMatchesEveryPageToTheCent)
 {
-    ClerkProjection p{.amount = 500000, .deposit = 20000, .increase = 30, .rate = 75, .scale = 10, .years = 40, .month = 1, .year = 1990};
+    ClerkProjection p{.amount = 500000,
+                      .deposit = 20000,
+                      .increase = 30,
+                      .rate = 75,
+                      .scale = 10,
+                      .years = 40,
+                      .month = 1,
+                      .year = 1990};
     p.run();
     ASSERT_EQ(p.pages.size(), 41u);
     // clang-format off

@@ -64,9 +64,9 @@ TEST(Loan, PaymentsFromAmountRateAndTerm)
              Row{{"", "8", "12", "", "M"}, "     0.00"},
              Row{{"9999999", "12", "1", "", "M"}, " 10099999"},  // too wide: no commas, fewer decimals
          }) {
-    // clang-format on
-        EXPECT_EQ(runLoan(row.in), row.payment)
-            << row.in.amount << " at " << row.in.rate << " for " << row.in.payments << "/" << row.in.years << row.in.frequency;
+        // clang-format on
+        EXPECT_EQ(runLoan(row.in), row.payment) << row.in.amount << " at " << row.in.rate << " for " << row.in.payments
+                                                << "/" << row.in.years << row.in.frequency;
     }
 }
 
@@ -107,7 +107,10 @@ TEST(Loan, FrequencyAndPrintAnswersAreAskedAgainUntilAcceptable)
     EXPECT_TRUE(s.printer.bytes().empty());
 }
 
-std::string reportLine(int blanksBefore, std::string_view text) { return "\r\n" + std::string(static_cast<std::size_t>(blanksBefore), ' ') + std::string(text); }
+std::string reportLine(int blanksBefore, std::string_view text)
+{
+    return "\r\n" + std::string(static_cast<std::size_t>(blanksBefore), ' ') + std::string(text);
+}
 
 TEST(Loan, PrintedReportShowsTheInputsAsTyped)
 {
@@ -119,15 +122,18 @@ TEST(Loan, PrintedReportShowsTheInputsAsTyped)
     const std::string skipTo6 = "\r\n\r\n\r\n\r\n\r\n" + std::string(10, ' ');
     for (const Row& row : {
              Row{{"100000", "9.5", "360", "", "M"},
-                 title + skipTo6 + "Loan Amount ............   100,000.00" + reportLine(10, "Interest Rate ..........  9.500") +
+                 title + skipTo6 + "Loan Amount ............   100,000.00" +
+                     reportLine(10, "Interest Rate ..........  9.500") +
                      reportLine(10, "Number of Payments ..... 360") + reportLine(10, "Monthly/Bi-Monthly ..... M") +
                      "\r\n\r\n\r\n\r\n     The payments will be:    840.85\r\f"},
              Row{{"100000", "9.5", "", "30", "B"},
-                 title + skipTo6 + "Loan Amount ............   100,000.00" + reportLine(10, "Interest Rate ..........  9.500") +
-                     reportLine(10, "Number of Years ........ 30") + reportLine(10, "Monthly/Bi-Monthly ..... B") +
+                 title + skipTo6 + "Loan Amount ............   100,000.00" +
+                     reportLine(10, "Interest Rate ..........  9.500") + reportLine(10, "Number of Years ........ 30") +
+                     reportLine(10, "Monthly/Bi-Monthly ..... B") +
                      "\r\n\r\n\r\n\r\n     The payments will be:    420.28\r\f"},
              Row{{"100000", "9.5", "360", "30", "M"},
-                 title + skipTo6 + "Loan Amount ............   100,000.00" + reportLine(10, "Interest Rate ..........  9.500") +
+                 title + skipTo6 + "Loan Amount ............   100,000.00" +
+                     reportLine(10, "Interest Rate ..........  9.500") +
                      reportLine(10, "Number of Payments ..... 360") + reportLine(10, "Monthly/Bi-Monthly ..... M") +
                      "\r\n\r\n\r\n\r\n     The payments will be:    840.85\r\f"},
          }) {

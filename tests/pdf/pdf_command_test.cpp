@@ -95,15 +95,13 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_))
-            if (entry.path().filename() != "LPT1")
-                names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != "LPT1") names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
     fs::path dir_;
 };
-
 
 // A page of text as a reader compares it: the lines from the first to the last with anything on
 // them, without the left margin they share, without trailing blanks, and with each run of blank
@@ -117,19 +115,14 @@ std::vector<std::string> trimmed(std::vector<std::string> lines)
                                        b.find_first_not_of(' ') == std::string::npos;
                             }),
                 lines.end());
-    for (std::string& line : lines)
-        line.erase(line.find_last_not_of(' ') + 1);
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    while (!lines.empty() && lines.front().empty())
-        lines.erase(lines.begin());
+    for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
     std::size_t margin = std::string::npos;
     for (const std::string& line : lines)
-        if (!line.empty())
-            margin = std::min(margin, line.find_first_not_of(' '));
+        if (!line.empty()) margin = std::min(margin, line.find_first_not_of(' '));
     for (std::string& line : lines)
-        if (!line.empty())
-            line.erase(0, margin);
+        if (!line.empty()) line.erase(0, margin);
     return lines;
 }
 
@@ -137,24 +130,21 @@ std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string out;
-    for (const std::string& line : lines)
-        out += line + "\n";
+    for (const std::string& line : lines) out += line + "\n";
     return out;
 }
 
 std::string field(const std::string& info, const std::string& name)
 {
     std::string::size_type at = info.find(name + ":");
-    if (at == std::string::npos)
-        return "";
+    if (at == std::string::npos) return "";
     at = info.find_first_not_of(' ', at + name.size() + 1);
     return info.substr(at, info.find('\n', at) - at);
 }
@@ -178,11 +168,11 @@ protected:
         EXPECT_EQ(field(info.out, "Page size"), pageSize);
         for (std::size_t p = 0; p < sheets.size(); ++p) {
             std::string n = std::to_string(p + 1);
-            Outcome text = run("pdftotext -layout -fixed " + CharacterWidth + " -f " + n + " -l " + n + " " + pdf + " -");
+            Outcome text =
+                run("pdftotext -layout -fixed " + CharacterWidth + " -f " + n + " -l " + n + " " + pdf + " -");
             ASSERT_EQ(text.status, 0) << text.err;
             std::string page = text.out;
-            if (!page.empty() && page.back() == '\f')
-                page.pop_back();
+            if (!page.empty() && page.back() == '\f') page.pop_back();
             EXPECT_EQ(joined(trimmed(splitLines(page))), joined(trimmed(sheets[p]))) << "page " << n;
         }
     }
@@ -255,7 +245,8 @@ const FailureCase Failures[] = {
     {"output is a folder", "printf 'A\\r\\f' > in && mkdir out.pdf", "in out.pdf", 1,
      "kestora: cannot write out.pdf: Is a directory\n"},
     {"empty input", ": > in", "in out.pdf", 1, "kestora: no printed pages in in\n"},
-    {"control bytes only", "printf '\\r\\n  \\b\\f\\f\\r\\n' > in", "in out.pdf", 1, "kestora: no printed pages in in\n"},
+    {"control bytes only", "printf '\\r\\n  \\b\\f\\f\\r\\n' > in", "in out.pdf", 1,
+     "kestora: no printed pages in in\n"},
     {"empty standard input", "true", "- out.pdf < /dev/null", 1, "kestora: no printed pages in standard input\n"},
     {"unknown paper", "true", "in out.pdf --paper legal", 64,
      "kestora: unknown paper legal (letter or a4)\nusage: kestora --pdf IN OUT [--paper letter|a4]\n"},

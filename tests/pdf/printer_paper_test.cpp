@@ -96,8 +96,7 @@ TEST(PaperSize, KnownByNameWithItsLinesAtSixAnInch)
     for (const PaperSizeCase& c : Sizes) {
         std::optional<PaperSize> paper = paperNamed(c.name);
         ASSERT_EQ(paper.has_value(), c.known) << c.name;
-        if (!paper)
-            continue;
+        if (!paper) continue;
         EXPECT_NEAR(paper->width, c.width, 0.01) << c.name;
         EXPECT_NEAR(paper->height, c.height, 0.01) << c.name;
         EXPECT_EQ(linesPerSheet(*paper), c.lines) << c.name;

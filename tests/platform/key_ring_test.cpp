@@ -1,7 +1,7 @@
 #include "platform/key_ring.h"
 
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 

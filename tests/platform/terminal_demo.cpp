@@ -71,10 +71,12 @@ void draw(ScreenModel& screen)
     put(screen, 6, 62, "B+ enh.", 0x18);
     // Every foreground on black, then every background under white.
     for (int colour = 0; colour < 16; ++colour) {
-        put(screen, 10, colour * 5, " " + hex(static_cast<std::uint16_t>(colour)).substr(2) + " ", static_cast<std::uint8_t>(colour));
+        put(screen, 10, colour * 5, " " + hex(static_cast<std::uint16_t>(colour)).substr(2) + " ",
+            static_cast<std::uint8_t>(colour));
     }
     for (int colour = 0; colour < 8; ++colour) {
-        put(screen, 11, colour * 10, "  bg " + std::to_string(colour) + "   ", static_cast<std::uint8_t>(0x0F | colour << 4));
+        put(screen, 11, colour * 10, "  bg " + std::to_string(colour) + "   ",
+            static_cast<std::uint8_t>(0x0F | colour << 4));
     }
     // The code page: control glyphs and 127, then 128 to 255.
     for (int code = 1; code < 32; ++code) screen.at(13, code - 1) = Cell{static_cast<std::uint8_t>(code), 0x07};

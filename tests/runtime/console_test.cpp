@@ -86,7 +86,8 @@ TEST_F(ConsoleTest, BoxesOutOfOrderRaiseErrorWithTheirCorners)
         int r1, c1, r2, c2;
         const char* detail;
     };
-    for (Row row : {Row{5, 5, 2, 2, "@ 5,5 to 2,2"}, Row{-1, 0, 3, 3, "@ -1,0 to 3,3"}, Row{1, 9, 3, 8, "@ 1,9 to 3,8"}}) {
+    for (Row row :
+         {Row{5, 5, 2, 2, "@ 5,5 to 2,2"}, Row{-1, 0, 3, 3, "@ -1,0 to 3,3"}, Row{1, 9, 3, 8, "@ 1,9 to 3,8"}}) {
         try {
             console.drawBox(row.r1, row.c1, row.r2, row.c2, BoxStyle::Single);
             ADD_FAILURE() << row.detail;

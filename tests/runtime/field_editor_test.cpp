@@ -88,7 +88,10 @@ std::string shown(const ScreenModel& screen, std::size_t textLength)
     return cellsAt(screen, 4, 14, static_cast<int>(textLength) + 2);
 }
 
-std::string shownLike(const ScreenModel& screen, const char* expected) { return shown(screen, std::strlen(expected) - 2); }
+std::string shownLike(const ScreenModel& screen, const char* expected)
+{
+    return shown(screen, std::strlen(expected) - 2);
+}
 
 // --- Numbers --------------------------------------------------------------------------------
 
@@ -111,27 +114,24 @@ TEST_F(FieldEditorTest, TypedNumbersAreRebuiltThroughTheirTemplate)
          "[1,500,  0.00]", 6, "[    1,500.00]", 1500, 11, 2},
         {"a point and a decimal", "9,999,999.99", typed("1500.5", {KeyCode::Enter}), "[    1,500.50]", 11,
          "[    1,500.50]", 1500.5, 11, 2},
-        {"a point first goes to the decimals", "9,999,999.99", typed(".", {KeyCode::Enter}), "[        0.00]",
-         10, "[        0.00]", 0, 12, 2},
-        {"every position filled leaves without Enter", "9,999,999.99", typed("123456789"), "[1,234,567.80]",
-         11, "[1,234,567.89]", 1234567.89, 10, 2},
-        {"digits flow past the point", "99.999", typed("125", {KeyCode::Enter}), "[12.500]", 4, "[12.500]", 12.5,
-         6, 3},
+        {"a point first goes to the decimals", "9,999,999.99", typed(".", {KeyCode::Enter}), "[        0.00]", 10,
+         "[        0.00]", 0, 12, 2},
+        {"every position filled leaves without Enter", "9,999,999.99", typed("123456789"), "[1,234,567.80]", 11,
+         "[1,234,567.89]", 1234567.89, 10, 2},
+        {"digits flow past the point", "99.999", typed("125", {KeyCode::Enter}), "[12.500]", 4, "[12.500]", 12.5, 6, 3},
         {"Enter drops what stands right of the cursor", "99.999", typed("8.25", {KeyCode::Enter}), "[ 8.250]", 5,
          "[ 8.250]", 8.25, 6, 3},
-        {"a minus before the point of a zero", "99.999", typed("-.5", {KeyCode::Enter}), "[ -.500]", 4,
-         "[-0.500]", -0.5, 6, 3},
-        {"whole numbers", "9,999,999", typed("150000", {KeyCode::Enter}), "[1,500,000]", 8, "[  150,000]", 150000,
-         8, 0},
-        {"a point without decimals leaves the field", "9,999,999", typed("15."), nullptr, -1, "[       15]", 15,
-         9, 0},
+        {"a minus before the point of a zero", "99.999", typed("-.5", {KeyCode::Enter}), "[ -.500]", 4, "[-0.500]",
+         -0.5, 6, 3},
+        {"whole numbers", "9,999,999", typed("150000", {KeyCode::Enter}), "[1,500,000]", 8, "[  150,000]", 150000, 8,
+         0},
+        {"a point without decimals leaves the field", "9,999,999", typed("15."), nullptr, -1, "[       15]", 15, 9, 0},
         {"Enter cuts at the cursor", "999", typed("12", {KeyCode::Enter}), "[120]", 2, "[ 12]", 12, 3, 0},
         {"Up keeps the whole text", "999", typed("12", {KeyCode::Up}), "[120]", 2, "[120]", 120, 3, 0},
-        {"End with check keeps the whole text", "999", typed("12", {KeyCode::PgDn}), "[120]", 2, "[120]", 120, 3,
-         0},
+        {"End with check keeps the whole text", "999", typed("12", {KeyCode::PgDn}), "[120]", 2, "[120]", 120, 3, 0},
         {"a plus and blanks", "9,999", typed("+ 7", {KeyCode::Enter}), "[+, 70]", 4, "[    0]", 0, 5, 0},
-        {"Right moves without typing the separators", "9,999", typed("", {KeyCode::Right, KeyCode::Right, KeyCode::Esc}),
-         "[    0]", 3, "[    0]", 0, 5, 3},
+        {"Right moves without typing the separators", "9,999",
+         typed("", {KeyCode::Right, KeyCode::Right, KeyCode::Esc}), "[    0]", 3, "[    0]", 0, 5, 3},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,9 +253,8 @@ TEST_F(MenuFieldTest, WithoutRowZeroMessagesTheRangeErrorIsABeepOnly)
 
 TEST_F(MenuFieldTest, KeysThatLeaveWithoutTypingKeepZero)
 {
-    for (KeyCode key : {KeyCode::Enter, KeyCode::Esc, KeyCode::Up, KeyCode::Left, KeyCode::Backspace,
-                        KeyCode::Home, KeyCode::CtrlA, KeyCode::Down, KeyCode::PgUp, KeyCode::CtrlQ,
-                        KeyCode::Right}) {
+    for (KeyCode key : {KeyCode::Enter, KeyCode::Esc, KeyCode::Up, KeyCode::Left, KeyCode::Backspace, KeyCode::Home,
+                        KeyCode::CtrlA, KeyCode::Down, KeyCode::PgUp, KeyCode::CtrlQ, KeyCode::Right}) {
         SCOPED_TRACE(codeOf(key));
         terminal = VirtualTerminal{};
         values.clear();
@@ -464,8 +463,7 @@ TEST_F(FieldEditorTest, LeavingBackwardsEntersThePreviousField)
         {"Left: on its last data position", {KeyCode::Enter, KeyCode::Left}, 4, 11, "[        0.00]"},
         {"Backspace: and deletes there", {KeyCode::Enter, KeyCode::Backspace}, 4, 11, "[        0.0 ]"},
         {"Home: on its last character", {KeyCode::Enter, KeyCode::Home}, 4, 11, "[        0.00]"},
-        {"End moves on from the last character", {KeyCode::End, KeyCode::End, KeyCode::End}, 6, 0,
-         "[        0.00]"},
+        {"End moves on from the last character", {KeyCode::End, KeyCode::End, KeyCode::End}, 6, 0, "[        0.00]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -489,8 +487,8 @@ TEST_F(FieldEditorTest, LeavingBackwardsEntersThePreviousField)
 
 TEST_F(FieldEditorTest, AFailedCheckKeepsTheFieldWhicheverWayItIsLeft)
 {
-    script({KeyCode::Enter, charKey('8'), KeyCode::Space, KeyCode::Up, KeyCode::Space, KeyCode::Home,
-            KeyCode::Space, charKey('2')});
+    script({KeyCode::Enter, charKey('8'), KeyCode::Space, KeyCode::Up, KeyCode::Space, KeyCode::Home, KeyCode::Space,
+            charKey('2')});
     edit(
         [](Runtime& r) {
             r.store("m_a", 5);
@@ -701,8 +699,8 @@ TEST_F(FieldEditorTest, NumbersAfterDeletionAreStoredAsTheirTextReads)
 
 TEST_F(FieldEditorTest, WordMovesGoByBlanks)
 {
-    Keys keys = {KeyCode::End, KeyCode::CtrlF, KeyCode::End, KeyCode::Home, KeyCode::CtrlA, KeyCode::Home,
-                 KeyCode::Home};
+    Keys keys = {KeyCode::End,   KeyCode::CtrlF, KeyCode::End, KeyCode::Home,
+                 KeyCode::CtrlA, KeyCode::Home,  KeyCode::Home};
     editOne(Value::text("one two  six"), "XXXXXXXXXXXX", keys);
     EXPECT_EQ(status, ExitNormal);
     ASSERT_EQ(terminal.waits().size(), 7u) << "Home at the first character leaves the only field";
@@ -721,8 +719,15 @@ TEST_F(FieldEditorTest, EndOnTheLastCharacterLeaves)
 
 TEST_F(FieldEditorTest, IgnoredKeysChangeNothing)
 {
-    Keys ignored = {KeyCode::Tab, KeyCode::CtrlP, KeyCode::CtrlO, KeyCode::CtrlT, KeyCode::F1, KeyCode::F10,
-                    static_cast<KeyCode>(255), static_cast<KeyCode>(0x3B01), static_cast<KeyCode>(0x8500)};
+    Keys ignored = {KeyCode::Tab,
+                    KeyCode::CtrlP,
+                    KeyCode::CtrlO,
+                    KeyCode::CtrlT,
+                    KeyCode::F1,
+                    KeyCode::F10,
+                    static_cast<KeyCode>(255),
+                    static_cast<KeyCode>(0x3B01),
+                    static_cast<KeyCode>(0x8500)};
     Keys keys = typed("4");
     keys.insert(keys.end(), ignored.begin(), ignored.end());
     keys.push_back(KeyCode::Enter);
@@ -739,8 +744,7 @@ TEST_F(FieldEditorTest, IgnoredKeysChangeNothing)
 
 TEST_F(FieldEditorTest, AFunctionKeyTypesItsMacro)
 {
-    editOne(number(0, 5, 3), "999", {KeyCode::F1},
-            [](Runtime& r) { r.console().setFunctionKeyMacro(1, "12;"); });
+    editOne(number(0, 5, 3), "999", {KeyCode::F1}, [](Runtime& r) { r.console().setFunctionKeyMacro(1, "12;"); });
     EXPECT_EQ(status, ExitNormal);
     EXPECT_EQ(terminal.waits().size(), 1u);
     EXPECT_EQ(x().num(), 12);
@@ -812,32 +816,62 @@ TEST_F(FieldEditorTest, WithoutPendingFieldsOnlyTheColourAndCursorAreReset)
 
 struct Layout {
     int row;
-    int column;  // of the left mark
+    int column;                 // of the left mark
     const char* fieldTemplate;  // nullptr: a one-character value without template
 };
 
 // The application's field layouts, plus one that runs past the right edge.
 const Layout Layouts[] = {
-    {5, 40, "9,999,999.99"}, {7, 40, "99.999"}, {9, 40, "999,999.99"}, {11, 40, "99,999.99"},
-    {13, 40, "99"},          {15, 40, "9999"},  {17, 40, "!"},         {19, 40, "9,999,999"},
+    {5, 40, "9,999,999.99"}, {7, 40, "99.999"},       {9, 40, "999,999.99"}, {11, 40, "99,999.99"},
+    {13, 40, "99"},          {15, 40, "9999"},        {17, 40, "!"},         {19, 40, "9,999,999"},
     {21, 40, "999"},         {3, 72, "9,999,999.99"}, {24, 37, nullptr},
 };
 
 // Keys that move, edit or do nothing, and the keys that end the editing at once, which a
 // sequence meets only rarely so that most runs go deep.
 const KeyCode NamedKeys[] = {
-    KeyCode::Enter, KeyCode::Down, KeyCode::CtrlX, KeyCode::CtrlJ, KeyCode::CtrlN, KeyCode::CtrlB,
-    KeyCode::CtrlRight, KeyCode::Up, KeyCode::CtrlE, KeyCode::CtrlK, KeyCode::CtrlU, KeyCode::CtrlZ,
-    KeyCode::CtrlLeft, KeyCode::Right, KeyCode::CtrlD, KeyCode::CtrlL, KeyCode::Left, KeyCode::CtrlS,
-    KeyCode::Home, KeyCode::CtrlA, KeyCode::End, KeyCode::CtrlF, KeyCode::Backspace, KeyCode::Del,
-    KeyCode::DeleteChar, KeyCode::CtrlG, KeyCode::CtrlY, KeyCode::Ins, KeyCode::CtrlV, KeyCode::Tab,
-    KeyCode::CtrlP, KeyCode::CtrlO, KeyCode::CtrlT, KeyCode::F1, KeyCode::F5, static_cast<KeyCode>(255),
+    KeyCode::Enter,
+    KeyCode::Down,
+    KeyCode::CtrlX,
+    KeyCode::CtrlJ,
+    KeyCode::CtrlN,
+    KeyCode::CtrlB,
+    KeyCode::CtrlRight,
+    KeyCode::Up,
+    KeyCode::CtrlE,
+    KeyCode::CtrlK,
+    KeyCode::CtrlU,
+    KeyCode::CtrlZ,
+    KeyCode::CtrlLeft,
+    KeyCode::Right,
+    KeyCode::CtrlD,
+    KeyCode::CtrlL,
+    KeyCode::Left,
+    KeyCode::CtrlS,
+    KeyCode::Home,
+    KeyCode::CtrlA,
+    KeyCode::End,
+    KeyCode::CtrlF,
+    KeyCode::Backspace,
+    KeyCode::Del,
+    KeyCode::DeleteChar,
+    KeyCode::CtrlG,
+    KeyCode::CtrlY,
+    KeyCode::Ins,
+    KeyCode::CtrlV,
+    KeyCode::Tab,
+    KeyCode::CtrlP,
+    KeyCode::CtrlO,
+    KeyCode::CtrlT,
+    KeyCode::F1,
+    KeyCode::F5,
+    static_cast<KeyCode>(255),
     static_cast<KeyCode>(0x8500),
 };
 const KeyCode EndingKeys[] = {
-    KeyCode::PgUp, KeyCode::PgDn, KeyCode::CtrlEnd, KeyCode::CtrlHome, KeyCode::CtrlPgUp, KeyCode::CtrlPgDn,
-    KeyCode::CtrlC, KeyCode::CtrlW, KeyCode::CtrlR, KeyCode::CtrlRightBracket, KeyCode::CtrlCaret,
-    KeyCode::CtrlUnderscore, KeyCode::Esc, KeyCode::CtrlQ,
+    KeyCode::PgUp,      KeyCode::PgDn,           KeyCode::CtrlEnd, KeyCode::CtrlHome, KeyCode::CtrlPgUp,
+    KeyCode::CtrlPgDn,  KeyCode::CtrlC,          KeyCode::CtrlW,   KeyCode::CtrlR,    KeyCode::CtrlRightBracket,
+    KeyCode::CtrlCaret, KeyCode::CtrlUnderscore, KeyCode::Esc,     KeyCode::CtrlQ,
 };
 
 TEST(FieldEditorFuzz, RandomKeysStayInTheirFieldsAndEnterAlwaysEnds)

@@ -158,9 +158,11 @@ TEST_F(ModulesTest, CompactionReclaimsReplacedValues)
 {
     Value last;
     int status = runAsMain(rt, [&](Runtime& r) {
-        for (int i = 0; i < 2000; ++i) r.store("w_text", Value::text(std::string(static_cast<std::size_t>(1 + i % 200), 'a')));
+        for (int i = 0; i < 2000; ++i)
+            r.store("w_text", Value::text(std::string(static_cast<std::size_t>(1 + i % 200), 'a')));
         r.store("m_kept", 42);
-        for (int i = 0; i < 2000; ++i) r.store("w_text", Value::text(std::string(static_cast<std::size_t>(1 + i % 250), 'b')));
+        for (int i = 0; i < 2000; ++i)
+            r.store("w_text", Value::text(std::string(static_cast<std::size_t>(1 + i % 250), 'b')));
         last = r.var("m_kept");
     });
     EXPECT_EQ(status, ExitNormal);
@@ -319,7 +321,8 @@ TEST_F(ModulesTest, ErrorReportShowsAHundredCharacterNameWhole)
     EXPECT_EQ(rt.lastError().detail(), name);
     const std::string shown = "---> " + name;
     EXPECT_EQ(cellsAt(terminal.lastWait(), 3, 0, ScreenCols), shown.substr(0, ScreenCols));
-    EXPECT_EQ(cellsAt(terminal.lastWait(), 4, 0, ScreenCols), shown.substr(ScreenCols) + std::string(2 * ScreenCols - shown.size(), ' '));
+    EXPECT_EQ(cellsAt(terminal.lastWait(), 4, 0, ScreenCols),
+              shown.substr(ScreenCols) + std::string(2 * ScreenCols - shown.size(), ' '));
 
     terminal.type("x");
     runAsMain(rt, [&](Runtime& r) { r.activateLibrary(name); });

@@ -42,9 +42,9 @@ TEST_F(PositionedStatementTest, NumericFieldsShowThroughTheirTemplateBetweenTheM
         const char* fieldTemplate;
         const char* shown;
     };
-    for (Row row : {Row{0, "9,999,999.99", "[        0.00]"}, Row{1500, "9,999,999.99", "[    1,500.00]"},
-                    Row{0, "9", "[0]"}, Row{0, "9,999,999", "[        0]"}, Row{0, "99.999", "[ 0.000]"},
-                    Row{1988, "9999", "[1988]"}}) {
+    for (Row row :
+         {Row{0, "9,999,999.99", "[        0.00]"}, Row{1500, "9,999,999.99", "[    1,500.00]"}, Row{0, "9", "[0]"},
+          Row{0, "9,999,999", "[        0]"}, Row{0, "99.999", "[ 0.000]"}, Row{1988, "9999", "[1988]"}}) {
         const ScreenModel& screen = drawn([&](Runtime& r) {
             r.store("m_x", number(row.value, 5, 3));
             r.get(4, 14, "m_x", row.fieldTemplate);

@@ -48,12 +48,10 @@ protected:
     {
         std::string out;
         int fd = ::open(file.c_str(), O_RDONLY);
-        if (fd < 0)
-            return "<cannot read>";
+        if (fd < 0) return "<cannot read>";
         char buffer[256];
         ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-            out.append(buffer, static_cast<std::size_t>(n));
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
         ::close(fd);
         return out;
     }
@@ -68,8 +66,7 @@ protected:
 
     static void send(PrinterDevice& device, std::string_view text)
     {
-        for (char c : text)
-            device.writeByte(static_cast<std::uint8_t>(c));
+        for (char c : text) device.writeByte(static_cast<std::uint8_t>(c));
     }
 
     // Runs what, which must raise the given error with "PRINTER FILE".
@@ -88,10 +85,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(PrinterDeviceTest, DefaultPathIsLpt1)
-{
-    EXPECT_EQ(FilePrinterDevice().path(), "LPT1");
-}
+TEST_F(PrinterDeviceTest, DefaultPathIsLpt1) { EXPECT_EQ(FilePrinterDevice().path(), "LPT1"); }
 
 TEST_F(PrinterDeviceTest, PathThatCanBeNeitherOpenedNorCreatedIsError22)
 {
@@ -160,12 +154,12 @@ TEST_F(PrinterDeviceTest, DevNullPrintsWithoutError)
 
 TEST_F(PrinterDeviceTest, DevFullRefusesTheFirstByteWithError26)
 {
-    if (::access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full not available";
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full not available";
     FilePrinterDevice device("/dev/full");
     device.open();
     expectError(error::PrinterWrite, [&] { device.writeByte('A'); });
-    EXPECT_EQ(device.failure(), "the printer \"/dev/full\" stopped taking output after 0 bytes: No space left on device");
+    EXPECT_EQ(device.failure(),
+              "the printer \"/dev/full\" stopped taking output after 0 bytes: No space left on device");
     // The device was opened again after the failure and keeps refusing.
     EXPECT_TRUE(device.isOpen());
     expectError(error::PrinterWrite, [&] { device.writeByte('B'); });
@@ -244,8 +238,7 @@ TEST_F(PrinterDeviceTest, EveryByteIsOneWriteOfItsOwn)
         std::size_t at = io.find("syscw: ");
         return at == std::string::npos ? -1L : std::atol(io.c_str() + at + 7);
     };
-    if (writes() < 0)
-        GTEST_SKIP() << "/proc/self/io does not count write calls here";
+    if (writes() < 0) GTEST_SKIP() << "/proc/self/io does not count write calls here";
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer probes memory with write calls of its own";
 #endif
@@ -282,8 +275,7 @@ TEST_F(PrinterDeviceTest, AFileOnAReadOnlyFileSystemIsError22AndKeepsItsBytes)
         EXPECT_EQ(contents(file), "OLD");
     }
     ::umount2(mountPoint.c_str(), MNT_DETACH);
-    if (!readOnly)
-        GTEST_SKIP() << "cannot remount the tmpfs read-only here: " << why;
+    if (!readOnly) GTEST_SKIP() << "cannot remount the tmpfs read-only here: " << why;
 }
 
 TEST_F(PrinterDeviceTest, AnImmutableFileIsError22AndKeepsItsBytes)
@@ -321,15 +313,12 @@ struct Pty {
     Pty()
     {
         char buffer[64];
-        if (::openpty(&master, &slave, buffer, nullptr, nullptr) == 0)
-            name = buffer;
+        if (::openpty(&master, &slave, buffer, nullptr, nullptr) == 0) name = buffer;
     }
     ~Pty()
     {
-        if (slave >= 0)
-            ::close(slave);
-        if (master >= 0)
-            ::close(master);
+        if (slave >= 0) ::close(slave);
+        if (master >= 0) ::close(master);
     }
 };
 
@@ -337,8 +326,7 @@ TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalIsRefusedAndAnotherTerminalIsNot
 {
     Pty own;
     Pty other;
-    if (own.name.empty() || other.name.empty())
-        GTEST_SKIP() << "no pseudo-terminals here";
+    if (own.name.empty() || other.name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
 
     FilePrinterDevice device(own.name);
     device.refuse(identityOf(own.slave));
@@ -358,28 +346,30 @@ TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalIsRefusedAndAnotherTerminalIsNot
 TEST_F(PrinterDeviceTest, DevTtyIsRefusedWhenItIsTheProgramsOwnTerminal)
 {
     Pty own;
-    if (own.name.empty())
-        GTEST_SKIP() << "no pseudo-terminals here";
+    if (own.name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
     // /dev/tty is the controlling terminal of whoever opens it, so the check runs in a child
     // whose controlling terminal is the pseudo-terminal.
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (::setsid() < 0 || ::ioctl(own.slave, TIOCSCTTY, 0) != 0)
-            ::_exit(3);
+        if (::setsid() < 0 || ::ioctl(own.slave, TIOCSCTTY, 0) != 0) ::_exit(3);
         FilePrinterDevice device("/dev/tty");
         device.refuse(identityOf(own.slave));
         try {
             device.open();
         } catch (const RuntimeError& e) {
-            ::_exit(e.number() == error::PrinterOpen && device.failure() == "the printer file is this program's terminal" ? 0 : 2);
+            ::_exit(e.number() == error::PrinterOpen &&
+                            device.failure() == "the printer file is this program's terminal"
+                        ? 0
+                        : 2);
         }
         ::_exit(1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: /dev/tty was taken as the printer, 2: wrong error, 3: no controlling terminal";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: /dev/tty was taken as the printer, 2: wrong error, 3: no controlling terminal";
 }
 
 TEST_F(PrinterDeviceTest, UnopenedDeviceRefusesBytes)

@@ -41,9 +41,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const std::string Label39 = "Total of payments ....................:";
 
 const Case Cases[] = {
-    {"FirstOutputAtRow1Column1SendsOnePairAndOneBlank",
-     [](Printer& p) { put(p, 1, 1, "Loan"); },
-     "\r\n Loan", 1, 5},
+    {"FirstOutputAtRow1Column1SendsOnePairAndOneBlank", [](Printer& p) { put(p, 1, 1, "Loan"); }, "\r\n Loan", 1, 5},
     {"ValueLeftOfLabelEndBackspacesAndOverprints",
      [](Printer& p) {
          put(p, 2, 5, Label39);
@@ -68,9 +66,7 @@ const Case Cases[] = {
          put(p, 0, 0, "Y");
      },
      blanks(10) + "X" + std::string(11, '\b') + "Y", 0, 1},
-    {"MoveWithoutTextOnlyMoves",
-     [](Printer& p) { p.moveTo(2, 3, FormFeedOn); },
-     "\r\n\r\n   ", 2, 3},
+    {"MoveWithoutTextOnlyMoves", [](Printer& p) { p.moveTo(2, 3, FormFeedOn); }, "\r\n\r\n   ", 2, 3},
     {"EjectWithFormFeed",
      [](Printer& p) {
          put(p, 2, 0, "X");
@@ -104,9 +100,7 @@ const Case Cases[] = {
          put(p, 2, 6, "W");
      },
      "\r\n\r\n    Z W", 2, 7},
-    {"CountedTextFollowsCrLfAndFf",
-     [](Printer& p) { p.countedText("AB\r\nCD\nE\fF"); },
-     "AB\r\nCD\nE\fF", 0, 4},
+    {"CountedTextFollowsCrLfAndFf", [](Printer& p) { p.countedText("AB\r\nCD\nE\fF"); }, "AB\r\nCD\nE\fF", 0, 4},
     {"RawOutputIsNotCounted",
      [](Printer& p) {
          p.rawOutput('\n');

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <random>
+#include <string>
 #include <string_view>
 
 #include "runtime/short_text.h"
@@ -67,7 +67,8 @@ TEST(TemplatedNumber, WorkedExamplesComeOutAsDefined)
     // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(templatedNumber(c.x, c.width, c.decimals, c.tmpl).view(), c.shown) << c.tmpl << " " << c.x;
-        EXPECT_EQ(templatedNumberByDefinition(c.x, c.width, c.decimals, c.tmpl).view(), c.shown) << c.tmpl << " " << c.x;
+        EXPECT_EQ(templatedNumberByDefinition(c.x, c.width, c.decimals, c.tmpl).view(), c.shown)
+            << c.tmpl << " " << c.x;
     }
 }
 

@@ -5,8 +5,8 @@
 #include "runtime/templates.h"
 
 #include <climits>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -35,9 +35,9 @@ void expectNumbers(std::initializer_list<NumberCase> cases)
     }
 }
 
-const Value year = number(1990, 4, 0);   // a year read through "9999"
-const Value rate = number(9.5, 6, 3);    // a rate read through "99.999"
-const Value twelve = number(12, 5, 2);   // 12 written with 2 decimals
+const Value year = number(1990, 4, 0);  // a year read through "9999"
+const Value rate = number(9.5, 6, 3);   // a rate read through "99.999"
+const Value twelve = number(12, 5, 2);  // 12 written with 2 decimals
 const Value amount = number(1234.56, 10, 2);
 const Value factor = number(1.5, 14, 3);
 

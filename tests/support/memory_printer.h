@@ -14,8 +14,7 @@ namespace kestora::test {
 class MemoryPrinterDevice : public PrinterDevice {
 public:
     // failAtByte: the index (from 0) of the first byte that is refused with error 26.
-    explicit MemoryPrinterDevice(std::optional<std::size_t> failAtByte = std::nullopt)
-        : failAt_(failAtByte)
+    explicit MemoryPrinterDevice(std::optional<std::size_t> failAtByte = std::nullopt) : failAt_(failAtByte)
     {
         bytes_.reserve(4096);
     }
@@ -23,8 +22,7 @@ public:
     void open() override { ++opens_; }
     void writeByte(std::uint8_t b) override
     {
-        if (failAt_ && bytes_.size() >= *failAt_)
-            throw RuntimeError(error::PrinterWrite, "PRINTER FILE");
+        if (failAt_ && bytes_.size() >= *failAt_) throw RuntimeError(error::PrinterWrite, "PRINTER FILE");
         bytes_.push_back(static_cast<char>(b));
     }
     void close() override { ++closes_; }

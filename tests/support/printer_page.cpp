@@ -41,8 +41,7 @@ std::vector<Line> grid(const PrintedSheet& sheet, std::size_t lines)
     std::vector<Line> rows(lines);
     for (const Strike& s : sheet.strikes) {
         Line& row = rows[s.line];
-        if (row.size() <= s.column)
-            row.resize(s.column + 1);
+        if (row.size() <= s.column) row.resize(s.column + 1);
         row[s.column] += s.ch;
     }
     return rows;
@@ -51,8 +50,7 @@ std::vector<Line> grid(const PrintedSheet& sheet, std::size_t lines)
 std::string topLine(const Line& row)
 {
     std::string out;
-    for (const Cell& cell : row)
-        out += cell.empty() ? ' ' : cell.back();
+    for (const Cell& cell : row) out += cell.empty() ? ' ' : cell.back();
     return out;
 }
 
@@ -64,37 +62,30 @@ std::string renderPage(std::string_view bytes)
     paper.feed(bytes);
     std::vector<PrintedSheet> sheets = paper.sheets();
     // The sheet and line the head is on are shown even when nothing is printed there yet.
-    if (sheets.empty() || sheets.back().number != paper.sheet())
-        sheets.push_back(PrintedSheet{paper.sheet(), {}});
+    if (sheets.empty() || sheets.back().number != paper.sheet()) sheets.push_back(PrintedSheet{paper.sheet(), {}});
 
     std::string out;
     for (const PrintedSheet& sheet : sheets) {
         std::size_t lines = sheet.lines();
-        if (sheet.number == paper.sheet() && lines <= paper.line())
-            lines = paper.line() + 1;
+        if (sheet.number == paper.sheet() && lines <= paper.line()) lines = paper.line() + 1;
         out += "==== page " + std::to_string(sheet.number + 1) + " ====\n";
         std::vector<Line> rows = grid(sheet, lines);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Line& row = rows[i];
-            if (i < 10)
-                out += '0';
+            if (i < 10) out += '0';
             out += std::to_string(i) + '|' + topLine(row) + '\n';
             std::size_t depth = 0;
-            for (const Cell& cell : row)
-                depth = cell.size() > depth ? cell.size() : depth;
+            for (const Cell& cell : row) depth = cell.size() > depth ? cell.size() : depth;
             // What lies under the top character, nearest first.
             for (std::size_t d = 1; d < depth; ++d) {
                 out += "^^|";
-                for (const Cell& cell : row)
-                    out += cell.size() > d ? cell[cell.size() - 1 - d] : ' ';
-                while (out.back() == ' ')
-                    out.pop_back();
+                for (const Cell& cell : row) out += cell.size() > d ? cell[cell.size() - 1 - d] : ' ';
+                while (out.back() == ' ') out.pop_back();
                 out += '\n';
             }
         }
     }
-    if (paper.ignoredBytes() > 0)
-        out += "==== " + std::to_string(paper.ignoredBytes()) + " other bytes ignored ====\n";
+    if (paper.ignoredBytes() > 0) out += "==== " + std::to_string(paper.ignoredBytes()) + " other bytes ignored ====\n";
     return out;
 }
 
@@ -116,18 +107,15 @@ std::vector<std::vector<std::string>> sheetLines(std::string_view bytes, std::si
 
 ::testing::AssertionResult samePrintout(std::string_view actual, std::string_view expected)
 {
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
+    if (actual == expected) return ::testing::AssertionSuccess();
     std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    return ::testing::AssertionFailure()
-           << "printout differs from byte " << at << " on\n"
-           << "expected bytes: \"" << visibleBytes(expected) << "\"\n"
-           << "actual bytes:   \"" << visibleBytes(actual) << "\"\n"
-           << "expected paper:\n"
-           << renderPage(expected) << "actual paper:\n"
-           << renderPage(actual);
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return ::testing::AssertionFailure() << "printout differs from byte " << at << " on\n"
+                                         << "expected bytes: \"" << visibleBytes(expected) << "\"\n"
+                                         << "actual bytes:   \"" << visibleBytes(actual) << "\"\n"
+                                         << "expected paper:\n"
+                                         << renderPage(expected) << "actual paper:\n"
+                                         << renderPage(actual);
 }
 
 }  // namespace kestora::test

@@ -64,7 +64,8 @@ bool parseGolden(const std::string& text, Golden& g)
 {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || std::sscanf(line.c_str(), "cursor %d,%d", &g.cursorRow, &g.cursorCol) != 2) return false;
+    if (!std::getline(in, line) || std::sscanf(line.c_str(), "cursor %d,%d", &g.cursorRow, &g.cursorCol) != 2)
+        return false;
     for (int r = 0; r < ScreenRows; ++r) {
         if (!std::getline(in, line) || line.size() < 2 || line.front() != '|' || line.back() != '|') return false;
         g.rows.push_back(line.substr(1, line.size() - 2));
@@ -172,8 +173,9 @@ std::string screenText(const ScreenModel& screen, bool withAttributes)
     }
     if (!parsed) {
         std::ofstream(path + ".actual", std::ios::binary) << actual;
-        return ::testing::AssertionFailure() << "golden screen " << goldenPath << " missing or unreadable; actual written to "
-                                             << path << ".actual\n" << actual;
+        return ::testing::AssertionFailure()
+               << "golden screen " << goldenPath << " missing or unreadable; actual written to " << path << ".actual\n"
+               << actual;
     }
     std::ostringstream diff;
     if (golden.cursorRow != screen.cursorRow || golden.cursorCol != screen.cursorCol)
@@ -184,7 +186,8 @@ std::string screenText(const ScreenModel& screen, bool withAttributes)
         std::string marker(ScreenCols, ' ');
         bool differs = expected.size() != ScreenCols;
         for (int c = 0; c < ScreenCols; ++c) {
-            char32_t want = static_cast<std::size_t>(c) < expected.size() ? expected[static_cast<std::size_t>(c)] : U'\0';
+            char32_t want =
+                static_cast<std::size_t>(c) < expected.size() ? expected[static_cast<std::size_t>(c)] : U'\0';
             if (unicodeOf(screen.at(r, c).ch) != want) {
                 marker[static_cast<std::size_t>(c)] = '^';
                 differs = true;
@@ -203,8 +206,8 @@ std::string screenText(const ScreenModel& screen, bool withAttributes)
                 auto it = golden.legend.find(letter);
                 if (it == golden.legend.end() || it->second != screen.at(r, c).attr) {
                     char buf[96];
-                    std::snprintf(buf, sizeof buf, "attribute at row %d, column %d: expected %c, got %02X\n", r, c, letter,
-                                  screen.at(r, c).attr);
+                    std::snprintf(buf, sizeof buf, "attribute at row %d, column %d: expected %c, got %02X\n", r, c,
+                                  letter, screen.at(r, c).attr);
                     diff << buf;
                 }
             }
@@ -213,7 +216,8 @@ std::string screenText(const ScreenModel& screen, bool withAttributes)
     if (diff.str().empty()) return ::testing::AssertionSuccess();
     std::ofstream(path + ".actual", std::ios::binary) << actual;
     return ::testing::AssertionFailure() << "screen differs from " << goldenPath << " (actual written to " << path
-                                         << ".actual):\n" << diff.str();
+                                         << ".actual):\n"
+                                         << diff.str();
 }
 
 }  // namespace kestora::test
