@@ -1,6 +1,7 @@
 #include "runtime/value.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -12,7 +13,13 @@ namespace {
 
 // A floating-point operation that signals invalid operation, division by zero, overflow or
 // underflow, or that meets a denormal operand, gives 0 and the computation goes on.
-bool unusable(double x) { return !std::isfinite(x) || std::fpclassify(x) == FP_SUBNORMAL; }
+// Met on every operand: one test of the magnitude, which is zero or normal and finite for
+// every usable number, and fails every comparison when it is not a number.
+bool unusable(double x)
+{
+    double magnitude = std::fabs(x);
+    return !(magnitude == 0.0 || (magnitude >= DBL_MIN && magnitude <= DBL_MAX));
+}
 double checked(double result) { return unusable(result) ? 0.0 : result; }
 
 double safeAdd(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a + b); }
