@@ -346,12 +346,39 @@ constexpr int ByDigitsIntegerDigits = 17;
 constexpr double DirectRoundingBelow = 1e15;
 constexpr double DirectScaledBelow = 1e15;
 
-// The count of digits of a whole number, 0 for 0.
+// The whole powers of ten up to 10^19, the largest below 2^64.
+// clang-format off
+constexpr std::uint64_t WholePowerOfTen[20] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL, 10000000000000000000ULL,
+};
+// clang-format on
+// The count of digits of a whole number, 0 for 0. The bits of n give it to within one
+// (1233 / 4096 is just above log10 of 2), and one comparison with a power of ten settles which.
 int digitCount(std::uint64_t n)
 {
-    int count = 0;
-    for (; n != 0; n /= 10) ++count;
-    return count;
+    int estimate = (std::bit_width(n) * 1233) >> 12;
+    return estimate + (estimate < 20 && n >= WholePowerOfTen[estimate] ? 1 : 0);
+}
+
+// Two digits at a time, the pairs read from one table: a plain form's digits are written on
+// every shown number.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+// Writes the `count` lowest digits of n in front of `at`, returning the new front.
+int writeDigits(char* text, int at, std::uint64_t n, int count)
+{
+    for (; count >= 2; count -= 2, n /= 100) {
+        const char* pair = DigitPairs + 2 * (n % 100);
+        text[--at] = pair[1];
+        text[--at] = pair[0];
+    }
+    if (count > 0) text[--at] = static_cast<char>('0' + n % 10);
+    return at;
 }
 
 // The second plain form of the two-pass definition straight from the double. One rounding
@@ -405,9 +432,9 @@ bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& 
     }
     char text[PlainRoom];
     int at = room;
-    for (int i = 0; i < td; ++i, fractional /= 10) text[--at] = static_cast<char>('0' + fractional % 10);
+    at = writeDigits(text, at, fractional, td);
     if (td > 0) text[--at] = '.';
-    for (int i = 0; i < intDigits; ++i, integer /= 10) text[--at] = static_cast<char>('0' + integer % 10);
+    at = writeDigits(text, at, integer, intDigits);
     if (negative) text[--at] = '-';
     std::fill(text, text + at, ' ');
     out.assign({text, static_cast<std::size_t>(room)});
