@@ -157,6 +157,7 @@ bool VariableStore::store(std::string_view name, const Value& value, int level)
             slot.size = static_cast<std::uint16_t>(size);
         }
         encode(value, region(active_) + slot.offset);
+        keepDecoded(slot, value);
         return false;
     }
     auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& candidate) { return !candidate.live; });
@@ -178,7 +179,18 @@ bool VariableStore::store(std::string_view name, const Value& value, int level)
     ++live_;
     bumpGeneration();
     encode(value, region(active_) + slot.offset);
+    keepDecoded(slot, value);
     return true;
+}
+
+void VariableStore::keepDecoded(Slot& slot, const Value& value)
+{
+    slot.holdsNumber = value.isNumber();
+    if (!slot.holdsNumber) return;
+    // The same bytes as the stored width and decimals, so a fetch gives what decoding gives.
+    slot.numberWidth = static_cast<std::uint8_t>(value.width());
+    slot.numberDecimals = static_cast<std::uint8_t>(value.decimals());
+    slot.number = value.num();
 }
 
 Value VariableStore::decodeOther(const std::byte* stored) { return decodeBytes(stored); }

@@ -93,6 +93,13 @@ private:
         std::uint16_t offset = 0;
         std::uint16_t size = 0;
         int next = -1;  // the next name of the same hash bucket
+        // A number, what nearly every fetch finds, kept decoded beside its stored bytes, which
+        // stay the value's record: every store writes both, so a fetch reads it here without
+        // going to the region or its tag.
+        bool holdsNumber = false;
+        std::uint8_t numberWidth = 0;
+        std::uint8_t numberDecimals = 0;
+        double number = 0;
     };
     static constexpr int Buckets = 64;
     // The resolved names kept beside their text's address: direct-mapped, so two names that
@@ -134,16 +141,14 @@ private:
     static int bucketOf(const Name& name);
     int find(const Name& name) const;
     void unlink(int slot);
-    // A number, what most fetches find, is decoded in line.
+    // A number, what most fetches find, is taken in line from its decoded copy.
     Value decode(const Slot& slot) const
     {
-        const std::byte* stored = region(active_) + slot.offset;
-        if (static_cast<std::uint8_t>(stored[0]) != TagNumber) return decodeOther(stored);
-        double x = 0;
-        std::memcpy(&x, stored + 3, sizeof x);
-        return Value::number(x, static_cast<std::uint8_t>(stored[1]), static_cast<std::uint8_t>(stored[2]));
+        if (!slot.holdsNumber) return decodeOther(region(active_) + slot.offset);
+        return Value::number(slot.number, slot.numberWidth, slot.numberDecimals);
     }
     static Value decodeOther(const std::byte* stored);
+    static void keepDecoded(Slot& slot, const Value& value);
     // Room for `size` bytes in the active region, compacting when it is full.
     std::uint16_t allocate(std::size_t size);
     void compact();

@@ -105,5 +105,34 @@ TEST_F(VariablesTest, CreatingReleasingAndCompactingMakeHandlesStaleAndStoringIn
     EXPECT_EQ(store.fetch("m_b").chars(), text);
 }
 
+TEST_F(VariablesTest, AVariableGivenAnotherKindIsFetchedAsItsLatestValue)
+{
+    // Each kind in turn, a number both before and after the others, and numbers of other
+    // metadata in the same place.
+    store.store("m_v", Value::number(12.5, 7, 2), 1);
+    expectNumber(store.fetch("m_v"), 12.5, 7, 2);
+    store.store("m_v", Value::text("ABC"), 1);
+    EXPECT_EQ(store.fetch("m_v").kind(), Value::Kind::Character);
+    EXPECT_EQ(store.fetch("m_v").chars(), "ABC");
+    store.store("m_v", Value::number(-3, 12, 0), 1);
+    expectNumber(store.fetch("m_v"), -3, 12, 0);
+    store.store("m_v", Value::logical(true), 1);
+    EXPECT_EQ(store.fetch("m_v").kind(), Value::Kind::Logical);
+    EXPECT_TRUE(store.fetch("m_v").truth());
+    store.store("m_v", Value{}, 1);
+    EXPECT_EQ(store.fetch("m_v").kind(), Value::Kind::Undefined);
+    store.store("m_v", Value::number(0.125, 255, 255), 1);
+    expectNumber(store.fetch("m_v"), 0.125, 255, 255);
+
+    int seen = 0;
+    store.forEach([&](std::string_view name, const Value& value, int level) {
+        EXPECT_EQ(name, "M_V");
+        EXPECT_EQ(level, 1);
+        expectNumber(value, 0.125, 255, 255);
+        ++seen;
+    });
+    EXPECT_EQ(seen, 1);
+}
+
 }  // namespace
 }  // namespace kestora
