@@ -78,6 +78,20 @@ TEST(ValueArithmetic, RoundJudgesHalvesOnTheBinaryProduct)
     });
 }
 
+// The down-scale is a product with pow(10, -n) at every count of places, the common ones and
+// those up to where 10^n stops being held exactly, and just beyond.
+TEST(ValueArithmetic, RoundScalesDownByTheRoundedPowerOfTenAtEveryPlace)
+{
+    for (int n = 0; n <= 24; ++n) {
+        for (double x : {2.675, 1234.56789, 0.000123456789, 98765.4321}) {
+            double whole = std::floor(x * std::pow(10.0, n));
+            if (x * std::pow(10.0, n) - whole >= 0.5) whole += 1;
+            Value r = ROUND(number(x, 12, 6), Value(n));
+            EXPECT_EQ(r.num(), whole * std::pow(10.0, -n)) << x << " at " << n << " places";
+        }
+    }
+}
+
 TEST(ValueArithmetic, FailedOperationsGiveZero)
 {
     const double denormal = std::numeric_limits<double>::denorm_min();
