@@ -24,10 +24,14 @@ const ModuleInfo* ProcedureLibrary::find(std::string_view upperName) const
 
 ValueText normaliseModuleName(std::string_view name)
 {
-    std::size_t cut = name.find_last_of(":\\");
-    if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+    // Every call names its module: the name after the last drive or folder separator is
+    // found by one pass from its end, and upper-cased as it is copied.
+    std::size_t start = name.size();
+    while (start > 0 && name[start - 1] != ':' && name[start - 1] != '\\') --start;
+    name.remove_prefix(start);
     ValueText upper;
-    for (char c : name) upper.push_back(asciiUpper(c));
+    upper.assign(name);
+    for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = asciiUpper(upper[i]);
     return upper;
 }
 
