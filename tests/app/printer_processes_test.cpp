@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_folder.h"
+
 extern char** environ;
 
 namespace kestora::test {
@@ -96,21 +98,8 @@ bool waitingInOpen(pid_t pid)
     return (call >> number) && number == SYS_openat;
 }
 
-class PrinterProcesses : public ::testing::Test {
+class PrinterProcesses : public ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kestora-printing-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
-
     // What one run prints on its own into a fresh file.
     std::string reference(const char* report)
     {
@@ -120,8 +109,6 @@ protected:
         fs::remove(file);
         return bytes;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(PrinterProcesses, LoanReportsThroughAFifoReadByCatOnTheSameCpuArriveWholeEveryTime)

@@ -19,6 +19,7 @@
 #include "runtime/printer_device.h"
 #include "runtime/runtime.h"
 #include "tests/support/printer_page.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/virtual_terminal.h"
 
 namespace kestora::test {
@@ -50,16 +51,8 @@ struct Outcome {
     std::string err;
 };
 
-class PdfCommand : public ::testing::Test {
+class PdfCommand : public ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kestora-pdf-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path at(const std::string& name) const { return dir_ / name; }
 
     // The printer file of a whole run that types `keys` after the title screens.
@@ -99,8 +92,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    fs::path dir_;
 };
 
 // A page of text as a reader compares it: the lines from the first to the last with anything on

@@ -21,29 +21,15 @@
 
 #include "runtime/errors.h"
 #include "tests/support/printer_page.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kestora {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory for one test, removed with everything in it afterwards.
-class PrinterDeviceTest : public ::testing::Test {
+class PrinterDeviceTest : public test::ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kestora-printer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string path(const char* name) const { return (dir_ / name).string(); }
-
     static std::string contents(const std::string& file)
     {
         std::string out;
@@ -81,8 +67,6 @@ protected:
             EXPECT_EQ(e.detail(), "PRINTER FILE");
         }
     }
-
-    fs::path dir_;
 };
 
 TEST_F(PrinterDeviceTest, DefaultPathIsLpt1) { EXPECT_EQ(FilePrinterDevice().path(), "LPT1"); }
