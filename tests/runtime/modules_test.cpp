@@ -185,22 +185,24 @@ struct InTempDir {
     }
 };
 
+// The report of error 5 for a module named "nosuch" when there is no message file.
+const std::vector<std::string> UnknownModuleReport = {
+    "ERROR 005",
+    "@@@@ File : ERROR.TXT or message not found",
+    "---> NOSUCH",
+    "",
+    "          ++++++<<   ABORTING  KST !!   >>++++++",
+    "",
+    "                    ...Type any key",
+};
+
 TEST_F(ModulesTest, UnknownModuleShowsTheErrorReportWithoutMessageFile)
 {
     InTempDir here;
     terminal.type("x");
     int status = runAsMain(rt, [](Runtime& r) { r.callModule("nosuch"); });
     EXPECT_EQ(status, ExitAfterError);
-    std::vector<std::string> expected = {
-        "ERROR 005",
-        "@@@@ File : ERROR.TXT or message not found",
-        "---> NOSUCH",
-        "",
-        "          ++++++<<   ABORTING  KST !!   >>++++++",
-        "",
-        "                    ...Type any key",
-    };
-    EXPECT_EQ(rowsFrom(terminal.lastWait(), 1, 7), expected);
+    EXPECT_EQ(rowsFrom(terminal.lastWait(), 1, 7), UnknownModuleReport);
     EXPECT_EQ(terminal.beeps(), 1);
     ASSERT_TRUE(terminal.finished());
     EXPECT_EQ(rowsFrom(terminal.finalScreen(), 0, 24), std::vector<std::string>(25, "")) << "the screen is reset";
@@ -230,16 +232,7 @@ TEST_F(ModulesTest, MessageFileThatIsNoRegularFileCountsAsNone)
         oddTerminal.type("x");
         int status = runAsMain(oddRuntime, [](Runtime& r) { r.callModule("nosuch"); });
         EXPECT_EQ(status, ExitAfterError);
-        std::vector<std::string> expected = {
-            "ERROR 005",
-            "@@@@ File : ERROR.TXT or message not found",
-            "---> NOSUCH",
-            "",
-            "          ++++++<<   ABORTING  KST !!   >>++++++",
-            "",
-            "                    ...Type any key",
-        };
-        EXPECT_EQ(rowsFrom(oddTerminal.lastWait(), 1, 7), expected);
+        EXPECT_EQ(rowsFrom(oddTerminal.lastWait(), 1, 7), UnknownModuleReport);
         EXPECT_EQ(oddTerminal.waits().size(), 1u) << "no status report";
     }
 }

@@ -22,6 +22,18 @@ ends_cleanly() {
     [ "$(tmx_modes_before)" = "$(tmx_modes_after)" ] || { echo "terminal modes changed" >&2; return 1; }
 }
 
+# From the menu, Enter leaves through the farewell screen, and the program ends cleanly.
+menu_to_exit() {
+    local ok=0
+    tmx_wait_golden "$GOLDEN/menu.screen" 10 || ok=1
+    tmx_keys Enter
+    tmx_wait_golden "$GOLDEN/farewell.screen" 10 || ok=1
+    tmx_keys Space
+    ends_cleanly || ok=1
+    tmx_stop
+    return $ok
+}
+
 title_menu_and_exit() {
     start_kestora "$1" || return 1
     local ok=0
@@ -29,12 +41,7 @@ title_menu_and_exit() {
     tmx_keys Space
     tmx_wait_golden "$GOLDEN/introduction.screen" 10 || ok=1
     tmx_keys Space
-    tmx_wait_golden "$GOLDEN/menu.screen" 10 || ok=1
-    tmx_keys Enter
-    tmx_wait_golden "$GOLDEN/farewell.screen" 10 || ok=1
-    tmx_keys Space
-    ends_cleanly || ok=1
-    tmx_stop
+    menu_to_exit || ok=1
     return $ok
 }
 
@@ -119,12 +126,7 @@ resize_resumes() {
     tmx_resize 80 25
     tmx_wait_golden "$GOLDEN/introduction.screen" 10 || ok=1
     tmx_keys Space
-    tmx_wait_golden "$GOLDEN/menu.screen" 10 || ok=1
-    tmx_keys Enter
-    tmx_wait_golden "$GOLDEN/farewell.screen" 10 || ok=1
-    tmx_keys Space
-    ends_cleanly || ok=1
-    tmx_stop
+    menu_to_exit || ok=1
     return $ok
 }
 
