@@ -58,6 +58,7 @@ void Runtime::startUp()
 {
     calls_.reset(program_->mainModule);
     activeLibrary_ = nullptr;
+    resolvedCalls_.fill({});  // a run may bring another program
     fields_.clear();
     leftMark_ = rightMark_ = ':';
     printerDevice_.open();
@@ -272,12 +273,6 @@ void Runtime::clearScreen()
     discardFields();
 }
 
-void Runtime::store(std::string_view name, const Value& value)
-{
-    Value adjusted = adjustedForStore(value, testFlag(GLOBAL_DECIMALS));
-    if (variables_.store(name, adjusted, calls_.level())) calls_.current().createdVariables = true;
-}
-
 void Runtime::editFields()
 {
     editPendingFields(console_, fields_);
@@ -290,7 +285,7 @@ void Runtime::editFields()
     fields_.clear();
 }
 
-void Runtime::storeUnadjusted(std::string_view name, const Value& value)
+void Runtime::storeUnadjusted(GivenName name, const Value& value)
 {
     if (variables_.store(name, value, calls_.level())) calls_.current().createdVariables = true;
 }
@@ -313,16 +308,32 @@ void Runtime::activateLibrary(std::string_view name)
     raiseError(error::LibraryNotFound, name);
 }
 
-void Runtime::callModule(std::string_view name)
+void Runtime::callModule(GivenName name)
+{
+    const ModuleInfo& module = moduleCalled(name);
+    calls_.push(module.name);
+    module.entry(*this);
+    returnFromModule();
+}
+
+const ModuleInfo& Runtime::moduleCalled(GivenName name)
+{
+    if (!name.literal()) return moduleNamed(name.text());
+    ResolvedCall& entry = resolvedCalls_[name.entryIn<ResolvedCallBits>()];
+    if (entry.data != name.text().data() || entry.library != activeLibrary_) {
+        entry = {name.text().data(), activeLibrary_, &moduleNamed(name.text())};
+    }
+    return *entry.module;
+}
+
+const ModuleInfo& Runtime::moduleNamed(std::string_view name)
 {
     auto upper = normaliseModuleName(name);
     if (upper.size() > ModuleNameLength) raiseError(error::NameTooLong, name);
     const ModuleInfo* module = activeLibrary_ != nullptr ? activeLibrary_->find(upper) : nullptr;
     if (module == nullptr) module = program_->modules.find(upper);
     if (module == nullptr) raiseError(error::ModuleNotFound, upper);
-    calls_.push(module->name);
-    module->entry(*this);
-    returnFromModule();
+    return *module;
 }
 
 void Runtime::returnFromModule()

@@ -2,6 +2,7 @@
 // The runtime: one object that holds the console, the printer, the pending input fields, the
 // variables and the module calls, and runs a program's main module to its exit status.
 // Application modules are plain functions that call it statement by statement.
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "runtime/console.h"
 #include "runtime/errors.h"
 #include "runtime/fields.h"
+#include "runtime/given_name.h"
 #include "runtime/modules.h"
 #include "runtime/printer.h"
 #include "runtime/template_shapes.h"
@@ -72,14 +74,18 @@ public:
     bool testFlag(int setting) const { return console_.settings().test(setting); }
 
     // storeVariable with adjust = yes, as every store of an application module.
-    void store(std::string_view name, const Value& value);
+    void store(GivenName name, const Value& value)
+    {
+        Value adjusted = adjustedForStore(value, testFlag(GLOBAL_DECIMALS));
+        if (variables_.store(name, adjusted, calls_.level())) calls_.current().createdVariables = true;
+    }
     // storeVariable with adjust = no, as the field editor stores.
-    void storeUnadjusted(std::string_view name, const Value& value);
-    Value var(std::string_view name) const { return variables_.fetch(name); }
+    void storeUnadjusted(GivenName name, const Value& value);
+    Value var(GivenName name) const { return variables_.fetch(name); }
     void releaseAll();
 
     void activateLibrary(std::string_view name);
-    void callModule(std::string_view name);
+    void callModule(GivenName name);
     [[noreturn]] void raiseError(int number, std::string_view detail = {});
 
     void selectDevice(OutputDevice device) { printer_.select(device); }
@@ -111,6 +117,10 @@ private:
     };
     void positioned(int mode, const PositionedArguments& arguments, const Value& column, const Value& row);
     void registerField(const Value& variableName, const Value* fieldTemplate, const Value* high, const Value* low);
+    // The module a call names: through what the literal resolved to when it was last called
+    // with the same library active, else by name.
+    const ModuleInfo& moduleCalled(GivenName name);
+    const ModuleInfo& moduleNamed(std::string_view name);
     void returnFromModule();
     void endProgram();
     // The printer closed and the screen reset, as the program leaves it.
@@ -129,6 +139,15 @@ private:
     TemplateShapes shapes_;
     const Program* program_ = nullptr;
     const ProcedureLibrary* activeLibrary_ = nullptr;
+    // The modules that call literals resolved to, direct-mapped by the literal's address: a
+    // schedule calls one module a payment.
+    static constexpr int ResolvedCallBits = 6;
+    struct ResolvedCall {
+        const char* data = nullptr;
+        const ProcedureLibrary* library = nullptr;
+        const ModuleInfo* module = nullptr;
+    };
+    std::array<ResolvedCall, std::size_t{1} << ResolvedCallBits> resolvedCalls_{};
     char leftMark_ = ':';
     char rightMark_ = ':';
     RuntimeError lastError_{0};

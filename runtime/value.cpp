@@ -11,32 +11,10 @@ namespace kestora {
 
 namespace {
 
-// A floating-point operation that signals invalid operation, division by zero, overflow or
-// underflow, or that meets a denormal operand, gives 0 and the computation goes on.
-// Met on every operand: one test of the magnitude, which is zero or normal and finite for
-// every usable number, and fails every comparison when it is not a number.
-bool unusable(double x)
-{
-    double magnitude = std::fabs(x);
-    return !(magnitude == 0.0 || (magnitude >= DBL_MIN && magnitude <= DBL_MAX));
-}
-double checked(double result) { return unusable(result) ? 0.0 : result; }
-
-double safeAdd(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a + b); }
-double safeSub(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a - b); }
-// A zero that comes from nonzero operands is an underflow: it gives 0, never a signed -0.
-double safeMul(double a, double b)
-{
-    if (unusable(a) || unusable(b)) return 0.0;
-    double product = a * b;
-    return product == 0.0 && a != 0.0 && b != 0.0 ? 0.0 : checked(product);
-}
-double safeDiv(double a, double b)
-{
-    if (unusable(a) || unusable(b) || b == 0.0) return 0.0;
-    double quotient = a / b;
-    return quotient == 0.0 && a != 0.0 ? 0.0 : checked(quotient);
-}
+using arithmetic::checked;
+using arithmetic::safeAdd;
+using arithmetic::safeMul;
+using arithmetic::unusable;
 
 // a ** b as one correctly rounded operation, so that 10 ** 2 is exactly 100.
 double safePow(double a, double b)
@@ -71,34 +49,6 @@ Value Value::logical(bool truth)
     return v;
 }
 
-int Value::integerDigits() const { return width_ - decimals_ - (decimals_ > 0 ? 1 : 0); }
-
-Value operator+(const Value& a, const Value& b)
-{
-    int d = std::max(a.decimals(), b.decimals());
-    return numeric(safeAdd(a.num(), b.num()), std::max(a.integerDigits(), b.integerDigits()) + 1 + decimalRoom(d), d);
-}
-
-Value operator-(const Value& a, const Value& b)
-{
-    int d = std::max(a.decimals(), b.decimals());
-    return numeric(safeSub(a.num(), b.num()), std::max(a.integerDigits(), b.integerDigits()) + 1 + decimalRoom(d), d);
-}
-
-Value operator*(const Value& a, const Value& b)
-{
-    int d = a.decimals() + b.decimals();
-    return numeric(safeMul(a.num(), b.num()), a.integerDigits() + b.integerDigits() + 1 + decimalRoom(d), d);
-}
-
-// The quotient's width counts the divisor's decimals once more.
-Value operator/(const Value& a, const Value& b)
-{
-    int d = std::max({DecimalsSetting, a.decimals(), b.decimals()});
-    int width = std::max(a.integerDigits(), b.integerDigits()) + 1 + b.decimals() + decimalRoom(d);
-    return numeric(safeDiv(a.num(), b.num()), width, d);
-}
-
 Value power(const Value& a, const Value& b)
 {
     int d = std::max(a.decimals(), DecimalsSetting);
@@ -124,16 +74,8 @@ Value ROUND(const Value& x, const Value& n)
     return numeric(result, x.width() + 1, x.decimals());
 }
 
-Outcome compare(const Value& a, const Value& b, bool fullCompare)
+Outcome compareOther(const Value& a, const Value& b, bool fullCompare)
 {
-    if (a.isNumber() || b.isNumber()) {
-        // Just below 1e-101: for every value the program meets, comparison is exact.
-        constexpr double tolerance = 9.999999999999999e-102;
-        double d = safeSub(a.num(), b.num());
-        if (d >= tolerance) return Outcome::Greater;
-        if (d <= -tolerance) return Outcome::Less;
-        return Outcome::Equal;
-    }
     if (a.kind() == Value::Kind::Logical || b.kind() == Value::Kind::Logical) {
         return a.truth() == b.truth() ? Outcome::Equal : (a.truth() ? Outcome::Greater : Outcome::Less);
     }
@@ -190,16 +132,6 @@ double textToNumber(std::string_view text)
     std::from_chars(text.data() + start, text.data() + i, x, std::chars_format::general);
     if (x == 0.0) return 0.0;  // never a negative zero
     return negative ? -x : x;
-}
-
-Value adjustedForStore(const Value& v, bool globalDecimals)
-{
-    if (!v.isNumber()) return v;
-    double x = v.num();
-    int i = (x > -1000000000.0 && x < 10000000000.0) ? 10 : v.integerDigits();
-    int d = globalDecimals ? DecimalsSetting : v.decimals();
-    int width = i <= 10 ? 10 + decimalRoom(d) : std::min(i + 2 * decimalRoom(d), 110);
-    return Value::number(x, width, d);
 }
 
 }  // namespace kestora

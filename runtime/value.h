@@ -3,6 +3,8 @@
 // value, or the undefined value of a missing variable. Width and decimals are display
 // metadata: operators derive them, stores adjust them, and only arithmetic and ROUND change
 // the number itself.
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -78,7 +80,7 @@ public:
     int width() const { return width_; }
     int decimals() const { return decimals_; }
     // The integer digits of the plain display: width less the decimals and their point.
-    int integerDigits() const;
+    int integerDigits() const { return width_ - decimals_ - (decimals_ > 0 ? 1 : 0); }
     std::string_view chars() const { return {chars_, length_}; }
     bool truth() const { return truth_; }
 
@@ -125,17 +127,89 @@ inline constexpr double ExactPowerOfTen[ExactPowers] = {
 inline Value number(double x, int width, int decimals) { return Value::number(x, width, decimals); }
 inline Value text(std::string_view chars) { return Value::text(chars); }
 
+namespace arithmetic {
+
+// A floating-point operation that signals invalid operation, division by zero, overflow or
+// underflow, or that meets a denormal operand, gives 0 and the computation goes on.
+// Met on every operand: one test of the magnitude, which is zero or normal and finite for
+// every usable number, and fails every comparison when it is not a number.
+inline bool unusable(double x)
+{
+    double magnitude = std::fabs(x);
+    return !(magnitude == 0.0 || (magnitude >= DBL_MIN && magnitude <= DBL_MAX));
+}
+inline double checked(double result) { return unusable(result) ? 0.0 : result; }
+
+inline double safeAdd(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a + b); }
+inline double safeSub(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a - b); }
+// A zero that comes from nonzero operands is an underflow: it gives 0, never a signed -0.
+inline double safeMul(double a, double b)
+{
+    if (unusable(a) || unusable(b)) return 0.0;
+    double product = a * b;
+    return product == 0.0 && a != 0.0 && b != 0.0 ? 0.0 : checked(product);
+}
+inline double safeDiv(double a, double b)
+{
+    if (unusable(a) || unusable(b) || b == 0.0) return 0.0;
+    double quotient = a / b;
+    return quotient == 0.0 && a != 0.0 ? 0.0 : checked(quotient);
+}
+
+}  // namespace arithmetic
+
 // Arithmetic: one binary64 operation each; a failed operation gives 0 without a message.
-Value operator+(const Value& a, const Value& b);
-Value operator-(const Value& a, const Value& b);
-Value operator*(const Value& a, const Value& b);
-Value operator/(const Value& a, const Value& b);
+// Every payment and every month of a schedule runs a dozen of them, so they stay in line.
+inline Value operator+(const Value& a, const Value& b)
+{
+    int d = std::max(a.decimals(), b.decimals());
+    return Value::number(arithmetic::safeAdd(a.num(), b.num()),
+                         std::max(a.integerDigits(), b.integerDigits()) + 1 + decimalRoom(d), d);
+}
+
+inline Value operator-(const Value& a, const Value& b)
+{
+    int d = std::max(a.decimals(), b.decimals());
+    return Value::number(arithmetic::safeSub(a.num(), b.num()),
+                         std::max(a.integerDigits(), b.integerDigits()) + 1 + decimalRoom(d), d);
+}
+
+inline Value operator*(const Value& a, const Value& b)
+{
+    int d = a.decimals() + b.decimals();
+    return Value::number(arithmetic::safeMul(a.num(), b.num()),
+                         a.integerDigits() + b.integerDigits() + 1 + decimalRoom(d), d);
+}
+
+// The quotient's width counts the divisor's decimals once more.
+inline Value operator/(const Value& a, const Value& b)
+{
+    int d = std::max({DecimalsSetting, a.decimals(), b.decimals()});
+    int width = std::max(a.integerDigits(), b.integerDigits()) + 1 + b.decimals() + decimalRoom(d);
+    return Value::number(arithmetic::safeDiv(a.num(), b.num()), width, d);
+}
+
 Value power(const Value& a, const Value& b);  // a ** b
 Value ROUND(const Value& x, const Value& n);
 
 // Relational operators. Character values compare with the prefix rule unless fullCompare.
 enum class Outcome { Less, Equal, Greater };
-Outcome compare(const Value& a, const Value& b, bool fullCompare = false);
+// Character and logical values against each other.
+Outcome compareOther(const Value& a, const Value& b, bool fullCompare);
+// A number on either side makes it a comparison of numbers, what nearly every condition of
+// the program is: in line.
+inline Outcome compare(const Value& a, const Value& b, bool fullCompare = false)
+{
+    if (a.isNumber() || b.isNumber()) {
+        // Just below 1e-101: for every value the program meets, comparison is exact.
+        constexpr double tolerance = 9.999999999999999e-102;
+        double d = arithmetic::safeSub(a.num(), b.num());
+        if (d >= tolerance) return Outcome::Greater;
+        if (d <= -tolerance) return Outcome::Less;
+        return Outcome::Equal;
+    }
+    return compareOther(a, b, fullCompare);
+}
 inline bool operator==(const Value& a, const Value& b) { return compare(a, b) == Outcome::Equal; }
 inline bool operator!=(const Value& a, const Value& b) { return compare(a, b) != Outcome::Equal; }
 inline bool operator<(const Value& a, const Value& b) { return compare(a, b) == Outcome::Less; }
@@ -160,7 +234,15 @@ inline int toInteger(double x)
 }
 inline int toInteger(const Value& v) { return toInteger(v.num()); }
 
-// The width and decimals a number gets when an application module stores it.
-Value adjustedForStore(const Value& v, bool globalDecimals = false);
+// The width and decimals a number gets when an application module stores it: every store.
+inline Value adjustedForStore(const Value& v, bool globalDecimals = false)
+{
+    if (!v.isNumber()) return v;
+    double x = v.num();
+    int i = (x > -1000000000.0 && x < 10000000000.0) ? 10 : v.integerDigits();
+    int d = globalDecimals ? DecimalsSetting : v.decimals();
+    int width = i <= 10 ? 10 + decimalRoom(d) : std::min(i + 2 * decimalRoom(d), 110);
+    return Value::number(x, width, d);
+}
 
 }  // namespace kestora

@@ -5,7 +5,6 @@
 
 #include "runtime/codepage.h"
 #include "runtime/errors.h"
-#include "runtime/short_text.h"
 
 namespace kestora {
 
@@ -106,20 +105,18 @@ int VariableStore::find(const Name& name) const
     return -1;
 }
 
-int VariableStore::lookupByName(std::string_view name) const
+int VariableStore::resolveLiteral(std::size_t i, std::string_view name) const
 {
     int s = find(normalise(name));
-    if (s >= 0 && name.size() <= CachedNameLength) {
-        CachedName& entry = cache_[entryOf(name)];
-        entry.data = name.data();
-        entry.length = static_cast<std::uint8_t>(name.size());
-        if (!name.empty()) std::memcpy(entry.chars, name.data(), name.size());
-        entry.handle = {s, generation_};
+    if (s < 0) return s;
+    ResolvedLiteral& entry = resolved_[i];
+    if (entry.data == nullptr) {
+        if (resolvedCount_ == ResolvedLiteralsKept) return s;
+        ++resolvedCount_;
     }
+    entry = {name.data(), s, slots_[static_cast<std::size_t>(s)].incarnation};
     return s;
 }
-
-void VariableStore::bumpGeneration() { ++generation_; }
 
 std::uint16_t VariableStore::allocate(std::size_t size)
 {
@@ -142,13 +139,13 @@ void VariableStore::compact()
     }
     active_ = other;
     top_ = top;
-    bumpGeneration();
+    ++compactions_;
 }
 
-bool VariableStore::store(std::string_view name, const Value& value, int level)
+bool VariableStore::storeAny(GivenName name, const Value& value, int level)
 {
     std::size_t size = encodedSize(value);
-    int s = lookup(name);
+    int s = slotOf(name);
     if (s >= 0) {
         Slot& slot = slots_[static_cast<std::size_t>(s)];
         // A value of the same size (every number) is rewritten where it stands.
@@ -162,7 +159,7 @@ bool VariableStore::store(std::string_view name, const Value& value, int level)
     }
     auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& candidate) { return !candidate.live; });
     if (free == slots_.end()) throw RuntimeError(error::NoFreeVariable);
-    Name key = normalise(name);
+    Name key = normalise(name.text());
     std::uint16_t offset = allocate(size);
     Slot& slot = *free;
     std::memcpy(slot.name, key.chars, key.length);
@@ -177,7 +174,6 @@ bool VariableStore::store(std::string_view name, const Value& value, int level)
     while (*link >= 0) link = &slots_[static_cast<std::size_t>(*link)].next;
     *link = index;
     ++live_;
-    bumpGeneration();
     encode(value, region(active_) + slot.offset);
     keepDecoded(slot, value);
     return true;
@@ -204,10 +200,15 @@ void VariableStore::unlink(int s)
     int* link = &buckets_[static_cast<std::size_t>(bucketOf(key))];
     while (*link != s) link = &slots_[static_cast<std::size_t>(*link)].next;
     *link = slot.next;
-    slot.live = false;
-    slot.next = -1;
+    release(slot);
     --live_;
-    bumpGeneration();
+}
+
+void VariableStore::release(Slot& slot)
+{
+    std::uint32_t next = slot.incarnation + 1;
+    slot = Slot{};
+    slot.incarnation = next;
 }
 
 void VariableStore::releaseLevel(int level)
@@ -219,12 +220,11 @@ void VariableStore::releaseLevel(int level)
 
 void VariableStore::releaseAll()
 {
-    for (Slot& slot : slots_) slot = Slot{};
+    for (Slot& slot : slots_) release(slot);
     buckets_.fill(-1);
     active_ = 0;
     top_ = 0;
     live_ = 0;
-    bumpGeneration();
 }
 
 }  // namespace kestora

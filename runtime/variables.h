@@ -4,17 +4,18 @@
 // Values live in one of two fixed regions; when the active one is full, the live values are
 // copied compactly into the other, which becomes the active one.
 //
-// A statement names its variable with a literal, so a name is resolved once to a handle (the
-// variable's slot) and kept beside the literal's address; later accesses through the same
-// name go straight to the slot. Creating, releasing and compacting bump the store's
-// generation, and a handle of an older generation is resolved again by name.
+// A statement names its variable with a literal, so a literal is resolved once to the
+// variable's slot, kept beside the literal's address; later accesses through the same
+// literal go straight to the slot. A slot counts its incarnations: releasing its variable
+// starts a new one, and a kept slot of an older incarnation is resolved again by name.
+// Compaction moves only the stored bytes, never a variable to another slot.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "runtime/short_text.h"
+#include "runtime/given_name.h"
 #include "runtime/value.h"
 
 namespace kestora {
@@ -32,26 +33,29 @@ public:
     // Creates the variable at `level` if it does not exist, then stores a copy of the value.
     // Throws RuntimeError 9 without a free slot, 8 when the value has no room even after
     // compaction. Returns whether the variable was created.
-    bool store(std::string_view name, const Value& value, int level);
-    // The variable's value, or the undefined value when there is no such variable.
-    Value fetch(std::string_view name) const
+    bool store(GivenName name, const Value& value, int level)
     {
-        int s = lookup(name);
+        // A number stored over a number, what every computing statement does, is written
+        // where the old one stands.
+        if (value.isNumber()) {
+            int s = slotOf(name);
+            if (s >= 0 && slots_[static_cast<std::size_t>(s)].holdsNumber) {
+                rewriteNumber(slots_[static_cast<std::size_t>(s)], value);
+                return false;
+            }
+        }
+        return storeAny(name, value, level);
+    }
+    // The variable's value, or the undefined value when there is no such variable.
+    Value fetch(GivenName name) const
+    {
+        int s = slotOf(name);
         if (s < 0) return Value{};
         return decode(slots_[static_cast<std::size_t>(s)]);
     }
-    bool exists(std::string_view name) const { return lookup(name) >= 0; }
-
-    // A variable resolved by name: its slot, valid while the store's generation is the one
-    // it was resolved in.
-    struct Handle {
-        int slot = -1;
-        std::uint32_t generation = 0;
-    };
-    // The handle of the named variable; slot -1 when there is no such variable.
-    Handle resolve(std::string_view name) const { return {find(normalise(name)), generation_}; }
-    bool current(Handle handle) const { return handle.slot >= 0 && handle.generation == generation_; }
-    std::uint32_t generation() const { return generation_; }
+    bool exists(GivenName name) const { return slotOf(name) >= 0; }
+    // How often the live values have been compacted into the other region.
+    int compactions() const { return compactions_; }
 
     void releaseLevel(int level);
     void releaseAll();
@@ -93,6 +97,8 @@ private:
         std::uint16_t offset = 0;
         std::uint16_t size = 0;
         int next = -1;  // the next name of the same hash bucket
+        // Counts the variables the slot has held; releasing one starts the next.
+        std::uint32_t incarnation = 0;
         // A number, what nearly every fetch finds, kept decoded beside its stored bytes, which
         // stay the value's record: every store writes both, so a fetch reads it here without
         // going to the region or its tag.
@@ -102,45 +108,41 @@ private:
         double number = 0;
     };
     static constexpr int Buckets = 64;
-    // The resolved names kept beside their text's address: direct-mapped, so two names that
-    // meet on one entry only cost each other a lookup. Names given longer than an entry
-    // holds are looked up every time.
-    static constexpr int CachedNames = 256;
-    static constexpr std::size_t CachedNameLength = 16;
-    struct CachedName {
+    // The slots that literals resolved to, by the literal's address, open addressing. Only
+    // literals enter, so the table holds at most one entry for each name the program's
+    // source writes; should it fill even so, further literals are looked up by name.
+    static constexpr int ResolvedLiteralBits = 9;
+    static constexpr std::size_t ResolvedLiterals = std::size_t{1} << ResolvedLiteralBits;
+    static constexpr std::size_t ResolvedLiteralsKept = ResolvedLiterals * 3 / 4;
+    struct ResolvedLiteral {
         const char* data = nullptr;
-        std::uint8_t length = 0;
-        char chars[CachedNameLength] = {};
-        Handle handle;
+        int slot = -1;
+        std::uint32_t incarnation = 0;
     };
 
-    // The slot of the named variable, -1 when there is none: through the cached handle when
-    // it is current, else by hashing, keeping the new handle. The first is every statement's
-    // way, and stays in line at the call.
-    int lookup(std::string_view name) const
+    // The slot of the named variable, -1 when there is none. A literal met before is one
+    // look at its entry and one at the slot's incarnation: every statement's way, in line.
+    int slotOf(GivenName name) const
     {
-        if (name.size() > CachedNameLength) return lookupByName(name);
-        const CachedName& entry = cache_[entryOf(name)];
-        // The text is compared as well as its address: a name held in a buffer that is reused
-        // (an input field's) can stand at the same address with other characters.
-        if (entry.data == name.data() && entry.length == name.size() && entry.handle.generation == generation_ &&
-            sameShortText(entry.chars, name.data(), name.size())) {
-            return entry.handle.slot;
+        if (!name.literal()) return find(normalise(name.text()));
+        const char* data = name.text().data();
+        for (std::size_t i = name.entryIn<ResolvedLiteralBits>();; i = (i + 1) % ResolvedLiterals) {
+            const ResolvedLiteral& entry = resolved_[i];
+            if (entry.data == data) {
+                if (slots_[static_cast<std::size_t>(entry.slot)].incarnation == entry.incarnation) return entry.slot;
+                return resolveLiteral(i, name.text());
+            }
+            if (entry.data == nullptr) return resolveLiteral(i, name.text());
         }
-        return lookupByName(name);
     }
-    // Literals lie at least a word apart: the address's low bits carry no information.
-    static std::size_t entryOf(std::string_view name)
-    {
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % CachedNames);
-    }
-    // The slot by hashing the name, kept in the name's cache entry when found.
-    int lookupByName(std::string_view name) const;
-    void bumpGeneration();
+    // The literal's slot by its name, kept in entry `i` (its own or the free one its probe
+    // reached) when the variable exists.
+    int resolveLiteral(std::size_t i, std::string_view name) const;
 
     static int bucketOf(const Name& name);
     int find(const Name& name) const;
     void unlink(int slot);
+    void release(Slot& slot);
     // A number, what most fetches find, is taken in line from its decoded copy.
     Value decode(const Slot& slot) const
     {
@@ -149,6 +151,18 @@ private:
     }
     static Value decodeOther(const std::byte* stored);
     static void keepDecoded(Slot& slot, const Value& value);
+    // The store of any value: in place, in new room, or into a new variable.
+    bool storeAny(GivenName name, const Value& value, int level);
+    // A number over the number a slot holds: the same 11 bytes, tag included, rewritten in
+    // place, and the decoded copy beside them.
+    void rewriteNumber(Slot& slot, const Value& value)
+    {
+        auto* p = reinterpret_cast<unsigned char*>(region(active_) + slot.offset);
+        p[1] = slot.numberWidth = static_cast<std::uint8_t>(value.width());
+        p[2] = slot.numberDecimals = static_cast<std::uint8_t>(value.decimals());
+        slot.number = value.num();
+        std::memcpy(p + 3, &slot.number, sizeof slot.number);
+    }
     // Room for `size` bytes in the active region, compacting when it is full.
     std::uint16_t allocate(std::size_t size);
     void compact();
@@ -160,9 +174,9 @@ private:
     int active_ = 0;
     std::size_t top_ = 0;
     int live_ = 0;
-    // Starts above the zero of an empty cache entry, so that no entry is current at start.
-    std::uint32_t generation_ = 1;
-    mutable std::array<CachedName, CachedNames> cache_{};
+    int compactions_ = 0;
+    mutable std::array<ResolvedLiteral, ResolvedLiterals> resolved_{};
+    mutable std::size_t resolvedCount_ = 0;
 };
 
 }  // namespace kestora

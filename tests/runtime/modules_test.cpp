@@ -89,6 +89,38 @@ TEST_F(ModulesTest, ModuleNamesAreFoundInAnyLetterCaseWithoutADirectoryPart)
     EXPECT_EQ(calls, 4);
 }
 
+// Which module answered each call "Show": its own mark, in the order of the calls.
+std::string shownMarks;
+void TableShow(Runtime&) { shownMarks += 'T'; }
+void LibraryShow(Runtime&) { shownMarks += 'L'; }
+// One call site, so that every call goes through the same literal.
+void CallShow(Runtime& rt) { rt.callModule("Show"); }
+void ShowThrice(Runtime& rt)
+{
+    CallShow(rt);
+    rt.activateLibrary("Lib");
+    CallShow(rt);
+    rt.activateLibrary("Other");
+    CallShow(rt);
+}
+constexpr ModuleInfo LibraryProcedures[] = {{"SHOW", LibraryShow}};
+constexpr ModuleInfo OtherProcedures[] = {{"ELSE", TableShow}};
+constexpr ProcedureLibrary Libraries[] = {{"LIB", LibraryProcedures}, {"OTHER", OtherProcedures}};
+
+TEST_F(ModulesTest, OneCallFindsWhatTheActiveLibraryAndTheProgramHoldEachTime)
+{
+    constexpr ModuleInfo Thrice[] = {{"KST", ShowThrice}, {"SHOW", TableShow}};
+    constexpr ModuleInfo Once[] = {{"KST", CallShow}, {"SHOW", TableShow}};
+    constexpr ModuleInfo OnceMore[] = {{"KST", CallShow}, {"SHOW", LibraryShow}};
+    shownMarks.clear();
+    EXPECT_EQ(rt.run(Program{ModuleTable(Thrice), Libraries, "KST"}), ExitNormal);
+    EXPECT_EQ(shownMarks, "TLT") << "the program's, the library's, the program's again";
+    shownMarks.clear();
+    EXPECT_EQ(rt.run(Program{ModuleTable(Once), {}, "KST"}), ExitNormal);
+    EXPECT_EQ(rt.run(Program{ModuleTable(OnceMore), {}, "KST"}), ExitNormal);
+    EXPECT_EQ(shownMarks, "TL") << "another program on the same runtime";
+}
+
 TEST_F(ModulesTest, VariableNamesKeepTenUpperCaseCharacters)
 {
     Value a, b, c;
@@ -130,7 +162,7 @@ TEST_F(ModulesTest, VariableCapacitiesEndInErrorsNineAndEight)
         char name[16];
         for (created = 0; created < 300; ++created) {
             std::snprintf(name, sizeof name, "v%d", created);
-            r.store(name, 0);
+            r.store(std::string_view(name), 0);
         }
     });
     EXPECT_EQ(status, ExitAfterError);
@@ -146,7 +178,7 @@ TEST_F(ModulesTest, VariableCapacitiesEndInErrorsNineAndEight)
         char name[16];
         for (created = 0; created < 100; ++created) {
             std::snprintf(name, sizeof name, "t%d", created);
-            r.store(name, Value::text(longText));
+            r.store(std::string_view(name), Value::text(longText));
         }
     });
     EXPECT_EQ(status, ExitAfterError);

@@ -1,9 +1,10 @@
-// The variable store on its own: names resolved once and kept beside their text, and the
-// handles that creating, releasing and compacting make stale.
+// The variable store on its own: literals resolved once and kept beside their address, names
+// in buffers looked up by their characters, and what releasing and compacting do to both.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/variables.h"
@@ -72,37 +73,61 @@ TEST_F(VariablesTest, NamesDifferingInCaseOrCutAtTenCharactersReachOneVariable)
     }
 }
 
-TEST_F(VariablesTest, CreatingReleasingAndCompactingMakeHandlesStaleAndStoringInPlaceDoesNot)
+TEST_F(VariablesTest, ALiteralFindsItsVariableAfterCompactionMovedItsValue)
 {
     store.store("m_a", Value::number(1, 10, 0), 1);
-    VariableStore::Handle handle = store.resolve("m_a");
-    ASSERT_TRUE(store.current(handle));
-    store.store("m_a", Value::number(2, 10, 0), 1);
-    EXPECT_TRUE(store.current(handle)) << "a number rewritten where it stands";
     store.store("m_b", Value::text("x"), 1);
-    EXPECT_FALSE(store.current(handle)) << "creation";
-    handle = store.resolve("m_a");
-    store.releaseLevel(2);
-    EXPECT_TRUE(store.current(handle)) << "a level without variables releases nothing";
-    store.releaseLevel(1);
-    EXPECT_FALSE(store.current(handle)) << "release";
-    EXPECT_EQ(store.resolve("m_a").slot, -1);
-
-    store.store("m_a", Value::number(1, 10, 0), 1);
-    store.store("m_b", Value::text("x"), 1);
-    handle = store.resolve("m_a");
-    std::uint32_t before = store.generation();
+    expectNumber(store.fetch("m_a"), 1, 10, 0);
     // Character values of changing length take new room each time, until the region is full
     // and the live values are compacted into the other one.
     std::string text;
-    for (int i = 0; store.generation() == before; ++i) {
+    for (int i = 0; store.compactions() == 0; ++i) {
         text.assign(static_cast<std::size_t>(1 + i % 200), static_cast<char>('a' + i % 26));
         store.store("m_b", Value::text(text), 1);
         ASSERT_LT(i, 1000) << "no compaction";
     }
-    EXPECT_FALSE(store.current(handle)) << "compaction";
     expectNumber(store.fetch("m_a"), 1, 10, 0);
+    store.store("m_a", Value::number(2, 12, 1), 1);
+    expectNumber(store.fetch("m_a"), 2, 12, 1);
     EXPECT_EQ(store.fetch("m_b").chars(), text);
+}
+
+// Names with static storage, each at an address of its own, as literals are.
+template <int I>
+struct NumberedName {
+    static constexpr char text[] = {'v', static_cast<char>('0' + I / 100), static_cast<char>('0' + I / 10 % 10),
+                                    static_cast<char>('0' + I % 10), '\0'};
+};
+
+// Creates the variables v<From> to v<From + 199> at level 1 through their names, fetches
+// them all twice, and releases them; then none of them is found any more.
+template <int From, int... I>
+void roundOfNames(VariableStore& store, std::integer_sequence<int, I...>)
+{
+    (store.store(NumberedName<From + I>::text, Value::number(From + I, 10, 0), 1), ...);
+    for (int pass = 0; pass < 2; ++pass) {
+        int wrong = 0;
+        ((wrong += store.fetch(NumberedName<From + I>::text).num() == From + I ? 0 : 1), ...);
+        EXPECT_EQ(wrong, 0) << "from " << From << ", pass " << pass;
+    }
+    store.releaseLevel(1);
+    int found = 0;
+    ((found += store.exists(NumberedName<From + I>::text) ? 1 : 0), ...);
+    EXPECT_EQ(found, 0) << "from " << From;
+}
+
+TEST_F(VariablesTest, LiteralsBeyondTheOnesKeptResolvedAreFoundByName)
+{
+    // Three rounds of 200 names, more than the store keeps resolved: the later ones are
+    // looked up by name, and the released ones of the first round stay gone.
+    constexpr auto Round = std::make_integer_sequence<int, 200>{};
+    roundOfNames<0>(store, Round);
+    roundOfNames<200>(store, Round);
+    roundOfNames<400>(store, Round);
+    // One name again, created through a literal of its own and found through both.
+    store.store("V123", Value::number(-1, 10, 0), 1);
+    expectNumber(store.fetch(NumberedName<123>::text), -1, 10, 0);
+    expectNumber(store.fetch("v123"), -1, 10, 0);
 }
 
 TEST_F(VariablesTest, AVariableGivenAnotherKindIsFetchedAsItsLatestValue)

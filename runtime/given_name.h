@@ -1,0 +1,49 @@
+#pragma once
+// GivenName: the name of a variable or a module as a statement gives it. Nearly every
+// statement writes its names as literals, whose text and address stay the same for the whole
+// run, so the runtime can keep what a literal resolved to (a variable's slot, a module) beside
+// its address and skip the name's characters on every later use. A name held in a buffer (an
+// input field's, a test's) may change under the same address and is looked up by its
+// characters every time.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+namespace kestora {
+
+class GivenName {
+public:
+    // Only a literal can be an immediate argument here: a character array that is not a
+    // constant fails to compile rather than be taken for one, and is passed as a view.
+    template <std::size_t N>
+    consteval GivenName(const char (&literal)[N]) : text_(literal, N - 1), literal_(true)
+    {
+    }
+    template <class Text>
+        requires(std::is_convertible_v<const Text&, std::string_view> && !std::is_array_v<Text>)
+    constexpr GivenName(const Text& text) : text_(text)
+    {
+    }
+
+    constexpr std::string_view text() const { return text_; }
+    constexpr bool literal() const { return literal_; }
+
+    // Where a literal is kept in a table of 2^bits entries. Literals lie side by side in the
+    // program's constants, so the address is spread over the table by a multiplicative hash
+    // of all its bits.
+    template <int Bits>
+    std::size_t entryIn() const
+    {
+        static_assert(Bits > 0 && Bits < 32);
+        constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>((std::uint64_t{reinterpret_cast<std::uintptr_t>(text_.data())} * Spread) >>
+                                        (64 - Bits));
+    }
+
+private:
+    std::string_view text_;
+    bool literal_ = false;
+};
+
+}  // namespace kestora
