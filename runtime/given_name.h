@@ -18,13 +18,12 @@ public:
     // constant fails to compile rather than be taken for one, and is passed as a view.
     template <std::size_t N>
     consteval GivenName(const char (&literal)[N]) : text_(literal, N - 1), literal_(true)
-    {
-    }
+    {}
     template <class Text>
-        requires(std::is_convertible_v<const Text&, std::string_view> && !std::is_array_v<Text>)
-    constexpr GivenName(const Text& text) : text_(text)
-    {
-    }
+    requires(std::is_convertible_v<const Text&, std::string_view> &&
+             !std::is_array_v<Text>) constexpr GivenName(const Text& text)
+        : text_(text)
+    {}
 
     constexpr std::string_view text() const { return text_; }
     constexpr bool literal() const { return literal_; }

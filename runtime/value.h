@@ -4,6 +4,7 @@
 // metadata: operators derive them, stores adjust them, and only arithmetic and ROUND change
 // the number itself.
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -130,18 +131,30 @@ inline Value text(std::string_view chars) { return Value::text(chars); }
 namespace arithmetic {
 
 // A floating-point operation that signals invalid operation, division by zero, overflow or
-// underflow, or that meets a denormal operand, gives 0 and the computation goes on.
-// Met on every operand: one test of the magnitude, which is zero or normal and finite for
-// every usable number, and fails every comparison when it is not a number.
-inline bool unusable(double x)
+// underflow, or that meets a denormal operand, gives 0 and the computation goes on. Every
+// operand and result is checked, so the test reads the exponent field: a usable number is
+// zero, or normal and finite (the field neither all zeros nor all ones).
+inline bool usable(double x)
 {
-    double magnitude = std::fabs(x);
-    return !(magnitude == 0.0 || (magnitude >= DBL_MIN && magnitude <= DBL_MAX));
+    constexpr std::uint64_t ExponentOnes = 0x7FF;
+    std::uint64_t magnitudeBits = std::bit_cast<std::uint64_t>(x) << 1;  // the sign shifted out
+    return magnitudeBits == 0 || (magnitudeBits >> 53) - 1 < ExponentOnes - 1;
 }
-inline double checked(double result) { return unusable(result) ? 0.0 : result; }
+inline bool unusable(double x) { return !usable(x); }
+inline double checked(double result) { return usable(result) ? result : 0.0; }
 
-inline double safeAdd(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a + b); }
-inline double safeSub(double a, double b) { return unusable(a) || unusable(b) ? 0.0 : checked(a - b); }
+// Each operation is worked out first and then kept only if its operands and its result are
+// all usable: a binary64 operation on any operand is harmless, and one test decides.
+inline double safeAdd(double a, double b)
+{
+    double sum = a + b;
+    return usable(a) & usable(b) & usable(sum) ? sum : 0.0;
+}
+inline double safeSub(double a, double b)
+{
+    double difference = a - b;
+    return usable(a) & usable(b) & usable(difference) ? difference : 0.0;
+}
 // A zero that comes from nonzero operands is an underflow: it gives 0, never a signed -0.
 inline double safeMul(double a, double b)
 {
@@ -228,9 +241,10 @@ double textToNumber(std::string_view text);
 // positioned statement converts its row and column, so this stays in line.
 inline int toInteger(double x)
 {
-    double t = std::trunc(x);
-    if (!(t > INT_MIN && t < INT_MAX)) return t > 0 ? INT_MAX : (t < 0 ? INT_MIN : 0);
-    return static_cast<int>(t);
+    // Within these bounds the conversion truncates to an int; outside them the nearest end,
+    // and a value that is not a number gives 0.
+    if (x > INT_MIN - 1.0 && x < INT_MAX + 1.0) return static_cast<int>(x);
+    return x > 0 ? INT_MAX : (x < 0 ? INT_MIN : 0);
 }
 inline int toInteger(const Value& v) { return toInteger(v.num()); }
 

@@ -109,6 +109,23 @@ TEST(ValueArithmetic, FailedOperationsGiveZero)
         {"product underflowing to a denormal", number(1e-160, 10, 0) * number(1e-160, 10, 0), 0, 21, 0},
         {"denormal operand", number(denormal, 10, 0) + Value(1), 0, 11, 0},
         {"overflowing inner step of ROUND", ROUND(number(1e300, 10, 0), Value(100)), 0, 11, 0},
+        {"infinite operand", number(std::numeric_limits<double>::infinity(), 10, 0) - Value(1), 0, 11, 0},
+        {"operand not a number", number(std::nan(""), 10, 0) + Value(1), 0, 11, 0},
+        {"sum that is not a number", number(1e308, 10, 0) - number(-1e308, 10, 0), 0, 11, 0},
+    });
+}
+
+TEST(ValueArithmetic, TheLargestAndSmallestNormalNumbersAreUsable)
+{
+    const double max = std::numeric_limits<double>::max();
+    const double min = std::numeric_limits<double>::min();
+    expectNumbers({
+        {"largest", number(max, 10, 0) + Value(0), max, 11, 0},
+        {"largest, negative", Value(0) - number(max, 10, 0), -max, 11, 0},
+        {"smallest normal", number(min, 10, 0) + Value(0), min, 11, 0},
+        {"smallest normal, negative", number(-min, 10, 0) - Value(0), -min, 11, 0},
+        {"difference of the smallest normals", number(min * 3, 10, 0) - number(min, 10, 0), min * 2, 11, 0},
+        {"negative zero", number(-0.0, 10, 0) + number(-0.0, 10, 0), -0.0, 11, 0},
     });
 }
 
@@ -222,7 +239,24 @@ TEST(ValueText, TextToNumberTakesTheLongestLeadingNumber)
 
 TEST(ValueText, ToIntegerTruncatesTowardZero)
 {
-    const std::pair<double, int> cases[] = {{2.9, 2}, {-2.9, -2}, {-0.5, 0}, {0.99, 0}, {7, 7}, {-24, -24}};
+    const double infinity = std::numeric_limits<double>::infinity();
+    // Beyond what an int holds, the nearest end; not a number, 0.
+    const std::pair<double, int> cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.5, 0},
+        {0.99, 0},
+        {7, 7},
+        {-24, -24},
+        {2147483647.9, INT_MAX},
+        {2147483648.0, INT_MAX},
+        {1e300, INT_MAX},
+        {infinity, INT_MAX},
+        {-2147483648.9, INT_MIN},
+        {-2147483649.0, INT_MIN},
+        {-infinity, INT_MIN},
+        {std::nan(""), 0},
+    };
     for (auto [x, whole] : cases) {
         SCOPED_TRACE(x);
         EXPECT_EQ(toInteger(x), whole);
