@@ -59,15 +59,17 @@ Value power(const Value& a, const Value& b)
 // the result is a multiplication by 10^-n: ROUND(2.675, 2) is 2.68, ROUND(1.005, 2) is 1.
 Value ROUND(const Value& x, const Value& n)
 {
-    double places = std::trunc(n.num());
-    if (!(places >= -32768 && places <= 32767)) places = 0;
-    auto n16 = static_cast<std::int16_t>(places);
+    // The places, truncated toward zero, count when they lie within 16 bits.
+    double places = n.num();
+    auto n16 = places > -32769.0 && places < 32768.0 ? static_cast<std::int16_t>(places) : std::int16_t{0};
     double magnitude = std::fabs(x.num());
     // pow gives the exactly held powers exactly too, and the nearest doubles for their
     // reciprocals: ROUND scales by them both ways without calling it.
     double product = safeMul(magnitude, n16 >= 0 && n16 < ExactPowers ? ExactPowerOfTen[n16] : safePow(10.0, n16));
-    double whole = 0;
-    double fraction = std::modf(product, &whole);
+    // The product is finite and not negative; from 2^52 on it has no fraction.
+    constexpr double NoFractionFrom = 0x1p52;
+    double whole = product < NoFractionFrom ? static_cast<double>(static_cast<std::int64_t>(product)) : product;
+    double fraction = product - whole;
     if (fraction >= 0.5) whole = safeAdd(whole, 1.0);
     double result = safeMul(whole, n16 >= 0 && n16 < ExactPowers ? TenthPowers[n16] : safePow(10.0, -n16));
     if (std::signbit(x.num())) result = -result;

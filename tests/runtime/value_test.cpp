@@ -75,6 +75,11 @@ TEST(ValueArithmetic, RoundJudgesHalvesOnTheBinaryProduct)
         {"below the half", ROUND(number(2.4999, w, d), Value(0)), 2, w + 1, d},
         {"places are truncated toward zero", ROUND(number(2.675, w, d), number(2.9, 4, 1)), 268 * 0.01, w + 1, d},
         {"negative places", ROUND(number(1250, w, d), Value(-2)), 13 * 100.0, w + 1, d},
+        {"places beyond 16 bits count as none", ROUND(number(2.5, w, d), Value(40000)), 3, w + 1, d},
+        {"negative places are truncated toward zero", ROUND(number(2.5, w, d), number(-0.9, 4, 1)), 3, w + 1, d},
+        {"a half just below 2^52", ROUND(number(2251799813685248.5, w, d), Value(0)), 2251799813685249.0, w + 1, d},
+        {"a whole number from 2^52 on", ROUND(number(9007199254740994.0, w, d), Value(0)), 9007199254740994.0, w + 1,
+         d},
     });
 }
 
