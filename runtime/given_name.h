@@ -5,6 +5,7 @@
 // its address and skip the name's characters on every later use. A name held in a buffer (an
 // input field's, a test's) may change under the same address and is looked up by its
 // characters every time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,15 +18,20 @@ public:
     // Only a literal can be an immediate argument here: a character array that is not a
     // constant fails to compile rather than be taken for one, and is passed as a view.
     template <std::size_t N>
-    consteval GivenName(const char (&literal)[N]) : text_(literal, N - 1), literal_(true)
-    {}
+    consteval GivenName(const char (&literal)[N]) : data_(literal), length_(N - 1), literal_(true)
+    {
+        static_assert(N - 1 <= MaxLength);
+    }
     template <class Text>
     requires(std::is_convertible_v<const Text&, std::string_view> &&
              !std::is_array_v<Text>) constexpr GivenName(const Text& text)
-        : text_(text)
-    {}
+    {
+        std::string_view view = text;
+        data_ = view.data();
+        length_ = static_cast<std::uint32_t>(std::min<std::size_t>(view.size(), MaxLength));
+    }
 
-    constexpr std::string_view text() const { return text_; }
+    constexpr std::string_view text() const { return {data_, length_}; }
     constexpr bool literal() const { return literal_; }
 
     // Where a literal is kept in a table of 2^bits entries. Literals lie side by side in the
@@ -36,12 +42,16 @@ public:
     {
         static_assert(Bits > 0 && Bits < 32);
         constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>((std::uint64_t{reinterpret_cast<std::uintptr_t>(text_.data())} * Spread) >>
+        return static_cast<std::size_t>((std::uint64_t{reinterpret_cast<std::uintptr_t>(data_)} * Spread) >>
                                         (64 - Bits));
     }
 
 private:
-    std::string_view text_;
+    // Two machine words, so that a name passes in registers: every statement passes one. No
+    // name the runtime looks at comes near this length; a longer one would be cut.
+    static constexpr std::size_t MaxLength = 0xFFFFFFFF;
+    const char* data_ = nullptr;
+    std::uint32_t length_ = 0;
     bool literal_ = false;
 };
 

@@ -15,7 +15,8 @@ All in an 80x25 pseudo-terminal, TERM=xterm-256color, C.UTF-8:
   allocations  heap allocations counted by kestora_count_allocations.so over a run of 2,000
                keys: after the first screen update up to the last key wait (with
                KESTORA_ALLOCATION_TRACE=FILE, the call stack of each goes to FILE);
-  peak RSS     of that whole run, against `dialog --msgbox`.
+  peak RSS     of that whole run (the program's own high-water mark, VmHWM, at its waits),
+               against `dialog --msgbox` measured the same way.
 """
 import argparse
 import mmap

@@ -127,6 +127,10 @@ class PtyRun:
         self.status = None
         self.waits = []  # (ns of the last byte before the wait, number of chunks so far)
         self.sent = []  # ns at which each key was sent
+        # The program's own peak resident memory, from VmHWM at each wait. The rusage figure
+        # would also count the pages of this Python process that the forked child held before
+        # its exec.
+        self.peak_rss_kb = 0
 
     def pump(self, timeout):
         ready, _, _ = select.select([self.master], [], [], timeout)
@@ -142,11 +146,15 @@ class PtyRun:
 
     def exited(self):
         if self.status is None:
-            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.status = os.waitstatus_to_exitcode(status)
-                self.peak_rss_kb = usage.ru_maxrss
         return self.status is not None
+
+    def sample_memory(self):
+        for line in self.proc("status").splitlines():
+            if line.startswith("VmHWM:"):
+                self.peak_rss_kb = max(self.peak_rss_kb, int(line.split()[1]))
 
     def proc(self, name):
         try:
@@ -177,6 +185,7 @@ class PtyRun:
                 continue
             if self.pump(0):
                 continue
+            self.sample_memory()
             return self.chunks[-1][0] if self.chunks else self.exec_ns
         raise RuntimeError("the program did not wait within %g s" % deadline_s)
 
@@ -196,6 +205,7 @@ class PtyRun:
                 continue
             last = self.chunks[-1][0] if self.chunks else self.exec_ns
             self.waits.append((last, len(self.chunks)))
+            self.sample_memory()
             return
         raise RuntimeError("no key wait within %g s" % deadline_s)
 
