@@ -39,7 +39,9 @@ void CallStack::push(std::string_view name)
 {
     if (level_ + 1 >= MaxCallLevels) throw RuntimeError(error::CallsTooDeep, name);
     ++level_;
-    records_[static_cast<std::size_t>(level_)] = Record{FixedText<ModuleNameLength>(name), false};
+    Record& record = records_[static_cast<std::size_t>(level_)];
+    record.name.assign(name);
+    record.createdVariables = false;
 }
 
 void CallStack::reset(std::string_view mainModule)
