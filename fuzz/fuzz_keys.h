@@ -44,7 +44,9 @@ inline std::vector<ScriptedKey> decodeKeys(const std::uint8_t* data, std::size_t
     for (std::size_t i = 0; i < size && keys.size() < limit; ++i) {
         std::uint8_t b = data[i];
         if (b != EscapeByte) {
-            keys.push_back({charKey(b), ahead > 0});
+            // No keyboard gives code 0, which means "no key": a 0 byte types Ctrl-@ as the
+            // keyboard gives it.
+            keys.push_back({b == 0 ? KeyCode::CtrlAt : charKey(b), ahead > 0});
             if (ahead > 0) --ahead;
             continue;
         }

@@ -113,7 +113,7 @@ public:
     }
     bool saw(int which) const { return seen_[which]; }
 
-    std::optional<KeyCode> pollKey(const ScreenModel& screen) override
+    KeyCode pollKey(const ScreenModel& screen) override
     {
         checkScreen(screen);
         shown_ = &screen;
@@ -123,7 +123,7 @@ public:
             throw TerminalLost("poll bound reached");
         }
         if (next_ < script_.size() && script_[next_].typedAhead) return script_[next_++].key;
-        return std::nullopt;
+        return KeyCode::None;
     }
 
     KeyCode waitKey(const ScreenModel& screen) override

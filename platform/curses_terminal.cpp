@@ -413,7 +413,7 @@ void CursesTerminal::expireIfDue()
     decoded_.clear();
 }
 
-std::optional<KeyCode> CursesTerminal::pollKey(const ScreenModel& screen)
+KeyCode CursesTerminal::pollKey(const ScreenModel& screen)
 {
     if (lost_) throw TerminalLost(lostWhy_);
     serviceEvents();
@@ -433,9 +433,9 @@ std::optional<KeyCode> CursesTerminal::pollKey(const ScreenModel& screen)
     if (tooSmall_) {
         // Keys typed at the size message are not meant for the program.
         keys_.clear();
-        return std::nullopt;
+        return KeyCode::None;
     }
-    if (keys_.empty()) return std::nullopt;
+    if (keys_.empty()) return KeyCode::None;
     return keys_.pop();
 }
 

@@ -38,7 +38,7 @@ public:
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-    std::optional<KeyCode> pollKey(const ScreenModel& screen) override;
+    KeyCode pollKey(const ScreenModel& screen) override;
     KeyCode waitKey(const ScreenModel& screen) override;
     void beep() override;
     // Shows the last state, then gives the terminal back (as restore()).

@@ -252,22 +252,22 @@ void Console::enqueue(KeyCode key)
 
 void Console::pollKeyboard()
 {
-    auto key = terminal_.pollKey(screen_);
-    if (!key) return;
+    KeyCode key = terminal_.pollKey(screen_);
+    if (key == KeyCode::None) return;
     bool escBreak = settings_.test(ESC_BREAK);
-    if (*key == KeyCode::CtrlP) {
+    if (key == KeyCode::CtrlP) {
         settings_.set(STREAM_TO_PRINTER, !settings_.test(STREAM_TO_PRINTER));
-    } else if (*key == KeyCode::CtrlS && escBreak) {
+    } else if (key == KeyCode::CtrlS && escBreak) {
         for (;;) {
             KeyCode k = waitKeyboard();
             if (k != KeyCode::CtrlP) break;
             settings_.set(STREAM_TO_PRINTER, !settings_.test(STREAM_TO_PRINTER));
         }
-    } else if (*key == KeyCode::Esc && escBreak) {
+    } else if (key == KeyCode::Esc && escBreak) {
         discardTypeAhead();
         terminatePrompt();
     } else {
-        enqueue(*key);
+        enqueue(key);
     }
 }
 

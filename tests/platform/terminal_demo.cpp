@@ -130,10 +130,9 @@ int main(int argc, char** argv)
         for (;;) {
             KeyCode key = KeyCode::None;
             if (polling) {
-                auto polled = terminal->pollKey(screen);
+                key = terminal->pollKey(screen);
                 put(screen, 22, 0, "Passes " + std::to_string(++passes / 100000), 0x07);
-                if (!polled) continue;
-                key = *polled;
+                if (key == KeyCode::None) continue;
             } else {
                 key = terminal->waitKey(screen);
             }

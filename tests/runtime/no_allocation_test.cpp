@@ -69,7 +69,7 @@ namespace {
 class CountingTerminal : public Terminal {
 public:
     explicit CountingTerminal(std::string_view script) : script_(script) {}
-    std::optional<KeyCode> pollKey(const ScreenModel&) override { return std::nullopt; }
+    KeyCode pollKey(const ScreenModel&) override { return KeyCode::None; }
     KeyCode waitKey(const ScreenModel& screen) override
     {
         if (++waits_ == MenuWait) counting = true;

@@ -26,9 +26,9 @@ VirtualTerminal& VirtualTerminal::typeAheadText(std::string_view text)
     return *this;
 }
 
-std::optional<KeyCode> VirtualTerminal::pollKey(const ScreenModel&)
+KeyCode VirtualTerminal::pollKey(const ScreenModel&)
 {
-    if (script_.empty() || !script_.front().typedAhead) return std::nullopt;
+    if (script_.empty() || !script_.front().typedAhead) return KeyCode::None;
     KeyCode k = script_.front().key;
     script_.pop_front();
     return k;

@@ -4,7 +4,6 @@
 // are marked as typed ahead, in which case the keyboard poll sees them at once.
 #include <deque>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +23,7 @@ public:
     VirtualTerminal& typeAhead(std::initializer_list<KeyCode> keys);
     VirtualTerminal& typeAheadText(std::string_view text);
 
-    std::optional<KeyCode> pollKey(const ScreenModel& screen) override;
+    KeyCode pollKey(const ScreenModel& screen) override;
     KeyCode waitKey(const ScreenModel& screen) override;
     void beep() override { ++beeps_; }
     void finish(const ScreenModel& screen) override;
