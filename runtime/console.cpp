@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/codepage.h"
 #include "runtime/errors.h"
@@ -39,6 +40,86 @@ constexpr PauseEcho PauseEchoes[] = {
     {KeyCode::F4, 252},        {KeyCode::F5, 251}, {KeyCode::F6, 250},  {KeyCode::F7, 249},
     {KeyCode::F8, 248},        {KeyCode::F9, 247}, {KeyCode::F10, 246},
 };
+
+// Texts and erased rows go to the screen a block of cells at a time: a schedule line shows
+// eight numbers and a projection's month erases a whole row, and a cell at a time those cost
+// several instructions a cell. The last block of a run longer than a block overlaps the one
+// before it, which writes some cells twice with the same contents.
+constexpr std::size_t Block = 8;       // characters of a text looked at or copied at once
+constexpr std::size_t FillBlock = 16;  // cells of an erased run stored at once
+static_assert(sizeof(Cell) == 2, "a cell is its character byte and its attribute byte");
+
+// The control characters that writeChar gives a meaning of their own; every other character
+// takes a cell.
+constexpr bool isControl(std::uint8_t c)
+{
+    constexpr std::uint32_t Controls = (1u << '\r') | (1u << '\n') | (1u << Bell);
+    return c < 32 && ((Controls >> c) & 1u) != 0;
+}
+
+// Whether any of the 8 characters at `text` is below 32, the only ones that can be controls:
+// such a character sets its top bit when 32 is taken from each, and one from 128 on is masked
+// out by ~w. A borrow can flag a character only above one that is below 32 itself, so the
+// answer for the 8 as a whole is exact.
+bool anyBelow32(const char* text)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    std::uint64_t w;
+    std::memcpy(&w, text, sizeof w);
+    return ((w - Ones * 32) & ~w & (Ones * 0x80)) != 0;
+}
+
+// The count of characters before the first control character, at most n.
+std::size_t plainRun(const char* text, std::size_t n)
+{
+    std::size_t i = 0;
+    if (n >= Block) {
+        while (i + Block <= n && !anyBelow32(text + i)) i += Block;
+        if (i + Block > n && !anyBelow32(text + n - Block)) return n;
+    }
+    while (i < n && !isControl(static_cast<std::uint8_t>(text[i]))) ++i;
+    return i;
+}
+
+// Block characters of text into as many cells of one colour, laid out as the cells are (the
+// character, then the attribute): the compiler interleaves the two in vector registers.
+void putBlock(Cell* cells, const char* text, std::uint8_t attribute)
+{
+    std::uint8_t bytes[2 * Block];
+    for (std::size_t j = 0; j < Block; ++j) {
+        bytes[2 * j] = static_cast<std::uint8_t>(text[j]);
+        bytes[2 * j + 1] = attribute;
+    }
+    std::memcpy(static_cast<void*>(cells), bytes, sizeof bytes);
+}
+
+// The n characters of text into n cells of one colour.
+void putCells(Cell* cells, const char* text, std::size_t n, std::uint8_t attribute)
+{
+    if (n < Block) {
+        for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attribute};
+        return;
+    }
+    for (std::size_t i = 0; i + Block < n; i += Block) putBlock(cells + i, text + i, attribute);
+    putBlock(cells + n - Block, text + n - Block, attribute);
+}
+
+// n cells set to one cell.
+void fillCells(Cell* cells, std::size_t n, Cell value)
+{
+    if (n < FillBlock) {
+        std::fill_n(cells, n, value);
+        return;
+    }
+    std::uint8_t bytes[2 * FillBlock];
+    for (std::size_t j = 0; j < FillBlock; ++j) {
+        bytes[2 * j] = value.ch;
+        bytes[2 * j + 1] = value.attr;
+    }
+    auto store = [&](std::size_t at) { std::memcpy(static_cast<void*>(cells + at), bytes, sizeof bytes); };
+    for (std::size_t i = 0; i + FillBlock < n; i += FillBlock) store(i);
+    store(n - FillBlock);
+}
 
 }  // namespace
 
@@ -138,35 +219,31 @@ void Console::writeText(std::string_view text)
     // writeChar's way.
     std::size_t i = 0;
     while (i < text.size()) {
-        Cell* row = &screen_.at(row_, 0);
-        const std::uint8_t attribute = current_;
-        int col = col_;
-        std::size_t end = std::min(text.size(), i + static_cast<std::size_t>(std::max(LastCol - col, 0)));
-        for (; i < end; ++i) {
-            auto c = static_cast<std::uint8_t>(text[i]);
-            if (c < ' ' && (c == '\r' || c == '\n' || c == Bell)) break;
-            row[col++] = Cell{c, attribute};
-        }
-        col_ = col;
+        auto room = static_cast<std::size_t>(std::max(LastCol - col_, 0));
+        std::size_t run = plainRun(text.data() + i, std::min(text.size() - i, room));
+        putCells(&screen_.at(row_, col_), text.data() + i, run, current_);
+        col_ += static_cast<int>(run);
+        i += run;
         if (i < text.size()) writeChar(static_cast<std::uint8_t>(text[i++]));
     }
 }
 
 void Console::fillRow(int row, int fromCol, int toCol)
 {
-    auto first = screen_.cells.begin() + row * ScreenCols + fromCol;
-    std::fill(first, first + (toCol - fromCol + 1), Cell{Blank, current_});
+    fillCells(&screen_.at(row, fromCol), static_cast<std::size_t>(toCol - fromCol + 1), Cell{Blank, current_});
 }
 
 void Console::eraseToEndOfLine(bool below)
 {
+    // From the cursor's column to the end of its row, and with `below` the same columns of
+    // every row under it.
     int last = below ? LastRow : row_;
     for (int r = row_; r <= last; ++r) fillRow(r, col_, LastCol);
 }
 
 void Console::clearScreen()
 {
-    std::fill(screen_.cells.begin(), screen_.cells.end(), Cell{Blank, current_});
+    fillCells(screen_.cells.data(), screen_.cells.size(), Cell{Blank, current_});
     placeCursor(0, 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runtime/errors.h"
 #include "runtime/printer.h"
 #include "runtime/runtime.h"
@@ -147,6 +149,94 @@ TEST_F(ConsoleTest, EraseToEndOfLineLeavesColumnsLeftOfTheCursor)
     console.eraseToEndOfLine(true);
     EXPECT_EQ(cellsAt(screen(), 22, 3, 3), "xx ");
     EXPECT_EQ(cellsAt(screen(), 24, 3, 3), "xx ");
+}
+
+// A text written at once leaves the screen and the cursor as its characters written one by
+// one: plain characters of every kind (below 32, above 127), the carriage return, the line
+// feed and the bell at every place of texts short and long, from columns that leave room to
+// spare, just enough room and none.
+TEST(ConsoleText, ATextLandsAsItsCharactersOneByOne)
+{
+    VirtualTerminal terminal;
+    MemoryPrinterDevice device;
+    Printer printer{device};
+    Console whole{terminal, printer};
+    Console byChar{terminal, printer};
+    std::string plainChars;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n' && c != Bell) plainChars += static_cast<char>(c);
+    int texts = 0;
+    for (int length : {0, 1, 5, 7, 8, 9, 15, 16, 17, 40, 79, 80, 81, 200}) {
+        for (int control = -1; control < length; ++control) {
+            for (char controlChar : {'\r', '\n', static_cast<char>(Bell)}) {
+                std::string text;
+                for (int i = 0; i < length; ++i)
+                    text += plainChars[static_cast<std::size_t>(texts * 7 + i * 13) % plainChars.size()];
+                if (control >= 0) text[static_cast<std::size_t>(control)] = controlChar;
+                for (int col : {0, 3, 64, 71, 72, 78, 79}) {
+                    ++texts;
+                    auto attribute = static_cast<std::uint8_t>(texts % 256);
+                    for (Console* console : {&whole, &byChar}) {
+                        console->setColor(std::to_string(attribute % 8) + "/" + std::to_string(attribute / 16 % 8));
+                        console->setScrollSuppressed(texts % 2 == 0);
+                        console->placeCursor(texts % 25, col);
+                    }
+                    whole.writeText(text);
+                    for (char c : text) byChar.writeChar(static_cast<std::uint8_t>(c));
+                    ASSERT_TRUE(whole.screen().cells == byChar.screen().cells)
+                        << "length " << length << ", control at " << control << ", column " << col;
+                    ASSERT_EQ(whole.cursorRow(), byChar.cursorRow());
+                    ASSERT_EQ(whole.cursorCol(), byChar.cursorCol());
+                }
+                if (control < 0) break;
+            }
+        }
+    }
+}
+
+// An erase blanks the cells from the cursor's column on, in the current colour, and nothing
+// else, for every column and every row count.
+TEST_F(ConsoleTest, EraseBlanksExactlyTheCellsFromTheCursorOn)
+{
+    console.setScrollSuppressed(true);  // the last cell is filled too
+    for (bool below : {false, true}) {
+        for (int col = 0; col < ScreenCols; ++col) {
+            console.setColor("W");
+            for (int r = 0; r < ScreenRows; ++r) {
+                console.placeCursor(r, 0);
+                console.writeText(std::string(79, 'x'));
+                console.writeChar('y');
+            }
+            console.setColor("GR+/B");
+            const int row = 20 - col % 5;
+            console.placeCursor(row, col);
+            console.eraseToEndOfLine(below);
+            for (int r = 0; r < ScreenRows; ++r) {
+                for (int c = 0; c < ScreenCols; ++c) {
+                    bool erased = c >= col && (r == row || (below && r > row));
+                    Cell expected = erased ? Cell{' ', console.currentAttr()}
+                                           : Cell{static_cast<std::uint8_t>(c == 79 ? 'y' : 'x'), 7};
+                    ASSERT_EQ(screen().at(r, c), expected)
+                        << "erase from " << row << "," << col << (below ? " and below" : "") << " at " << r << "," << c;
+                }
+            }
+            EXPECT_EQ(console.cursorRow(), row);
+            EXPECT_EQ(console.cursorCol(), col);
+        }
+    }
+}
+
+TEST_F(ConsoleTest, ClearScreenBlanksEveryCellInTheCurrentColourAndHomesTheCursor)
+{
+    console.setScrollSuppressed(true);
+    console.placeCursor(0, 0);
+    for (int i = 0; i < ScreenRows * ScreenCols; ++i) console.writeChar('x');
+    console.setColor("R/G");
+    console.placeCursor(12, 40);
+    console.clearScreen();
+    for (const Cell& cell : screen().cells) ASSERT_EQ(cell, (Cell{' ', console.currentAttr()}));
+    EXPECT_EQ(console.cursorRow(), 0);
+    EXPECT_EQ(console.cursorCol(), 0);
 }
 
 TEST_F(ConsoleTest, PositionsBeyondTheScreenArePulledBack)
