@@ -42,6 +42,14 @@ public:
         size_ = n;
     }
     void appendRepeated(char c, std::size_t n) { resize(size_ + std::min(n, Capacity - size_), c); }
+    // Makes the text n characters long (at most the capacity) and hands them over for the
+    // caller to write, every one of them: a text laid out position by position is then built
+    // in place, without a buffer of its own to copy from.
+    char* overwrite(std::size_t n)
+    {
+        size_ = std::min(n, Capacity);
+        return data_;
+    }
     void clear() { size_ = 0; }
 
     std::string_view view() const { return {data_, size_}; }

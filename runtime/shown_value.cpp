@@ -16,7 +16,7 @@ void formatShown(const Value& shown, const Value* showTemplate, bool globalDecim
             decimals = DecimalsSetting;
         }
         if (showTemplate == nullptr) out = plain(shown.num(), width, decimals);
-        else if (shapes != nullptr) out = templatedNumber(shown.num(), width, decimals, showTemplate->chars(), *shapes);
+        else if (shapes != nullptr) templatedNumber(shown.num(), width, decimals, showTemplate->chars(), *shapes, out);
         else out = templatedNumber(shown.num(), width, decimals, showTemplate->chars());
         return;
     }

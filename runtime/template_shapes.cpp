@@ -27,6 +27,14 @@ TemplateShape templateShape(std::string_view tmpl)
     }
     s.digits.width = positions + (s.digits.decimals > 0 ? 1 : 0);
     s.plainDigits = s.length == tmpl.size() && tmpl.find_first_of("$*") == std::string_view::npos;
+    if (s.plainDigits) {
+        std::size_t point = tmpl.find('.');
+        s.integerEnd = point == std::string_view::npos ? tmpl.size() : point;
+        std::size_t places = 0;
+        for (std::size_t i = tmpl.size(); i-- > 0;) {
+            if (tmpl[i] != ',' && tmpl[i] != '.') s.digitPlaces[places++] = static_cast<std::uint8_t>(i);
+        }
+    }
     return s;
 }
 

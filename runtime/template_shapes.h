@@ -31,6 +31,11 @@ struct TemplateShape {
     // Every character of the template is in the pattern, none of them a "$" or "*" fill: a
     // number is laid into it by one pass from the right.
     bool plainDigits = false;
+    // Of such a template: the places of its digit positions from right to left, which a
+    // number's digits take from its last decimal on, and where its integer part ends (at its
+    // point, or its end without one).
+    std::uint8_t digitPlaces[MaxTemplateLength];
+    std::size_t integerEnd = 0;
 };
 
 // The shape of a template already cut to MaxTemplateLength.

@@ -229,9 +229,8 @@ std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std:
 // point, and a comma stays between digits; in front of the number it takes the minus sign
 // when that comes next (the sign stands next to the digits) and is a blank otherwise. This
 // is what the general way below gives such a template, in one pass.
-ValueText layOutPlainDigits(std::string_view s, const TemplateShape& shape)
+void layOutPlainDigits(std::string_view s, const TemplateShape& shape, ValueText& out)
 {
-    ValueText out;
     out.resize(shape.length);
     std::size_t k = s.size();
     for (std::size_t j = shape.length; j-- > 0;) {
@@ -253,21 +252,23 @@ ValueText layOutPlainDigits(std::string_view s, const TemplateShape& shape)
             out[j] = k > 0 ? s[--k] : ' ';
         }
     }
-    return out;
 }
 
 // Lays the number out in the (cut) template, from the digit pattern on. `s` is the number's
 // second plain form, with the template's width and decimals; `fitting` says that it is known
 // to hold all of them, as a form worked out in digits does.
-ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl, bool fitting = false)
+void layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl, ValueText& out, bool fitting = false)
 {
-    if (fitting && shape.plainDigits) return layOutPlainDigits(s, shape);
+    if (fitting && shape.plainDigits) {
+        layOutPlainDigits(s, shape, out);
+        return;
+    }
     const char* pattern = shape.pattern;
     std::size_t patternLength = shape.length;
     int width = shape.digits.width;
     int decimals = shape.digits.decimals;
 
-    ValueText out;
+    out.clear();
     bool fits = fitting || (s.find('E') == std::string_view::npos &&
                             (decimals > 0 ? s.size() > static_cast<std::size_t>(decimals) &&
                                                 s[s.size() - 1 - static_cast<std::size_t>(decimals)] == '.'
@@ -276,7 +277,7 @@ ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_vie
         // Shown with fewer decimals or as asterisks: right-aligned, without commas.
         out.appendRepeated(' ', tmpl.size() > s.size() ? tmpl.size() - s.size() : 0);
         out.append(s.substr(s.size() > tmpl.size() ? s.size() - tmpl.size() : 0));
-        return out;
+        return;
     }
 
     // Fill the pattern from the text, right-aligned: a plain form is never wider than
@@ -325,7 +326,6 @@ ValueText layOut(std::string_view s, const TemplateShape& shape, std::string_vie
     // the point is an ordinary character.
     out.assign(tmpl);
     for (std::size_t j = 0; j < patternLength; ++j) out[shape.positions[j]] = filled[j];
-    return out;
 }
 
 // The powers of ten below are looked up for every count of decimals a plain form shows.
@@ -381,6 +381,16 @@ int writeDigits(char* text, int at, std::uint64_t n, int count)
     return at;
 }
 
+// A number rounded once to a template's decimals, as a whole number of units of the
+// template's last place: the digits the second plain form shows.
+struct RoundedOnce {
+    bool negative = false;
+    std::uint64_t units = 0;
+    int intDigits = 0;  // the integer digits shown, the "0" before the point included
+    int decimals = 0;
+    int room = 0;  // the length of the second plain form
+};
+
 // The second plain form of the two-pass definition straight from the double. One rounding
 // decides it: to the template's decimals when the number has more decimals of its own (the
 // first rounding then moves it by less than a unit of its own last place, its nudge and the
@@ -391,7 +401,7 @@ int writeDigits(char* text, int at, std::uint64_t n, int count)
 // is the number rounded half up once. Near a half, when a form does not fit its width, for a
 // negative number that shows as zero (whose sign depends on the first form) and for large or
 // non-finite numbers, it gives up (false).
-bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& target, ValueText& out)
+bool roundOnce(double x, int width, int decimals, const TemplateDigits& target, RoundedOnce& out)
 {
     int w = std::clamp(width, 0, 255);
     int d = std::clamp(decimals, 0, PlainMaxDecimals);
@@ -405,40 +415,81 @@ bool secondPlainDirect(double x, int width, int decimals, const TemplateDigits& 
     double moved =
         Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? 1 / ExactPowerOfTen[d] + 2 * Nudge[td] : 0);
     double scaled = magnitude * ExactPowerOfTen[place];
-    double whole = std::floor(scaled);
+    // Below 2^53 and not negative: the whole part by conversion, which is the floor.
+    auto whole = static_cast<double>(static_cast<std::uint64_t>(scaled));
     double fraction = scaled - whole;
     double bound = moved * ExactPowerOfTen[place] + scaled * ReadBackError + CutValueError;
     if (!(std::fabs(fraction - 0.5) > bound)) return false;
 
     auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    auto scale = static_cast<std::uint64_t>(ExactPowerOfTen[place]);
     if (negative && units == 0) return false;
+    std::uint64_t shown = units * WholePowerOfTen[td - place];
+    int intDigits = std::max(digitCount(shown) - td, 0);
     // The first form at the number's own decimals, with its carry into one more integer digit:
     // when it decides, it is the rounded number itself.
-    int firstIntDigits = d > td ? digitCount(static_cast<std::uint64_t>(magnitude + moved)) : digitCount(units / scale);
+    int firstIntDigits = d > td ? digitCount(static_cast<std::uint64_t>(magnitude + moved)) : intDigits;
     if ((negative ? 1 : 0) + firstIntDigits + decimalRoom(d) > w) return false;
 
-    std::uint64_t integer = units / scale;
-    std::uint64_t fractional = units % scale * static_cast<std::uint64_t>(ExactPowerOfTen[td - place]);
-    int intDigits = digitCount(integer);
-    int len = (negative ? 1 : 0) + intDigits + (td > 0 ? 1 + td : 0);
+    int len = (negative ? 1 : 0) + intDigits + decimalRoom(td);
     if (len > tw) return false;
-    // Written right to left, padded as a plain form is: with room to spare, a number below 1
-    // gets its "0" before the point.
+    // Padded as a plain form is: with room to spare, a number below 1 gets its "0" before the
+    // point.
     int room = std::min(tw, PlainRoom);
-    if (intDigits == 0 && room > len) {
-        intDigits = 1;
-        ++len;
-    }
-    char text[PlainRoom];
-    int at = room;
-    at = writeDigits(text, at, fractional, td);
-    if (td > 0) text[--at] = '.';
-    at = writeDigits(text, at, integer, intDigits);
-    if (negative) text[--at] = '-';
-    std::fill(text, text + at, ' ');
-    out.assign({text, static_cast<std::size_t>(room)});
+    if (intDigits == 0 && room > len) intDigits = 1;
+    out.negative = negative;
+    out.units = shown;
+    out.intDigits = intDigits;
+    out.decimals = td;
+    out.room = room;
     return true;
+}
+
+// The second plain form of a number rounded once, written right to left and padded on the
+// left to its room.
+void writeSecondPlain(const RoundedOnce& r, ValueText& out)
+{
+    char text[PlainRoom];
+    int at = r.room;
+    at = writeDigits(text, at, r.units, r.decimals);
+    if (r.decimals > 0) text[--at] = '.';
+    at = writeDigits(text, at, r.units / WholePowerOfTen[r.decimals], r.intDigits);
+    if (r.negative) text[--at] = '-';
+    std::fill(text, text + at, ' ');
+    out.assign({text, static_cast<std::size_t>(r.room)});
+}
+
+// A number rounded once laid straight into a template of digit positions, commas and a point
+// only (`out` holds the template's length): the template's commas and point stay where they
+// stand and its digit positions take the number's digits from the right, decimals and
+// integer digits alike; in front of the leading integer digit the next place, comma or digit
+// position, takes the minus sign and every place further left a blank. This is what
+// layOutPlainDigits makes of the number's second plain form, without writing that text first.
+void layOutRounded(const RoundedOnce& r, const TemplateShape& shape, char* out)
+{
+    // A short template is copied as one fixed block, which the compiler does in two moves:
+    // both buffers have room for the longest template, and the characters past the
+    // template's length are never read.
+    constexpr std::size_t ShortTemplate = 32;
+    static_assert(ShortTemplate <= MaxTemplateLength && ShortTemplate <= ValueText::capacity());
+    if (shape.length <= ShortTemplate) std::memcpy(out, shape.pattern, ShortTemplate);
+    else std::memcpy(out, shape.pattern, shape.length);
+
+    const std::uint8_t* place = shape.digitPlaces;
+    int count = r.decimals + r.intDigits;
+    std::uint64_t n = r.units;
+    int k = 0;
+    for (; k + 2 <= count; k += 2, n /= 100) {
+        const char* pair = DigitPairs + 2 * (n % 100);
+        out[place[k]] = pair[1];
+        out[place[k + 1]] = pair[0];
+    }
+    if (k < count) out[place[k]] = static_cast<char>('0' + n % 10);
+
+    // The sign and the number's digits fit the digit positions in front of the point (the
+    // second form fits the template's width), so a negative number has a place for its sign.
+    std::size_t front = r.intDigits > 0 ? place[count - 1] : shape.integerEnd;
+    if (r.negative) out[--front] = '-';
+    std::fill(out, out + front, ' ');
 }
 
 // The second plain form of the two-pass definition, worked out on the decimal digits of the
@@ -542,23 +593,35 @@ ValueText templatedNumberByDefinition(double x, int width, int decimals, std::st
     // the template's decimals.
     ValueText first = plain(x, width, decimals);
     ValueText second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
-    return layOut(second.view(), shape, tmpl);
+    ValueText out;
+    layOut(second.view(), shape, tmpl, out);
+    return out;
 }
 
 namespace {
 
-// The templated number, the template already cut and its shape worked out.
-ValueText templatedNumberOfShape(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape)
+// The templated number, the template already cut and its shape worked out. Most numbers a
+// program shows are rounded once and go through a template of digits, commas and a point:
+// they are laid straight into the template. Both second forms worked out in digits hold the
+// template's decimals, unless the template has more than a plain form shows.
+void templatedNumberOfShape(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape,
+                            ValueText& out)
 {
+    bool fitting = shape.digits.decimals <= PlainMaxDecimals;
     ValueText second;
-    if (secondPlainDirect(x, width, decimals, shape.digits, second) ||
-        secondPlainByDigits(x, width, decimals, shape.digits, second)) {
-        // Both hold the template's decimals, unless the template has more than a plain form shows.
-        return layOut(second.view(), shape, tmpl, shape.digits.decimals <= PlainMaxDecimals);
+    RoundedOnce rounded;
+    if (roundOnce(x, width, decimals, shape.digits, rounded)) {
+        if (fitting && shape.plainDigits) {
+            layOutRounded(rounded, shape, out.overwrite(shape.length));
+            return;
+        }
+        writeSecondPlain(rounded, second);
+    } else if (!secondPlainByDigits(x, width, decimals, shape.digits, second)) {
+        ValueText first = plain(x, width, decimals);
+        second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
+        fitting = false;
     }
-    ValueText first = plain(x, width, decimals);
-    second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
-    return layOut(second.view(), shape, tmpl);
+    layOut(second.view(), shape, tmpl, out, fitting);
 }
 
 }  // namespace
@@ -567,13 +630,22 @@ ValueText templatedNumber(double x, int width, int decimals, std::string_view tm
 {
     tmpl = cutTemplate(tmpl);
     TemplateShape shape = templateShape(tmpl);
-    return templatedNumberOfShape(x, width, decimals, tmpl, shape);
+    ValueText out;
+    templatedNumberOfShape(x, width, decimals, tmpl, shape, out);
+    return out;
 }
 
 ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes)
 {
+    ValueText out;
+    templatedNumber(x, width, decimals, tmpl, shapes, out);
+    return out;
+}
+
+void templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes, ValueText& out)
+{
     tmpl = cutTemplate(tmpl);
-    return templatedNumberOfShape(x, width, decimals, tmpl, shapes.of(tmpl));
+    templatedNumberOfShape(x, width, decimals, tmpl, shapes.of(tmpl), out);
 }
 
 ValueText fieldNumberText(double x, std::string_view tmpl)

@@ -30,6 +30,9 @@ ValueText plain(double x, int width, int decimals);
 ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl);
 // The same, with the template's shape taken from the runtime's table.
 ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes);
+// The same, written into `out`: as every shown number is built, with no copy of the text on
+// its way to the screen.
+void templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes, ValueText& out);
 // The same text built as defined, through the text of the first plain form: what
 // templatedNumber is checked against.
 ValueText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl);
