@@ -259,7 +259,11 @@ void layOutPlainDigits(std::string_view s, const TemplateShape& shape, ValueText
 // to hold all of them, as a form worked out in digits does.
 void layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl, ValueText& out, bool fitting = false)
 {
-    if (fitting && shape.plainDigits) {
+    // A form of a sign alone (a negative number that rounds to nothing in a width of one)
+    // has no digit for the commas to stand between: it takes the general way, where every
+    // comma in front of the number repeats the character to its left.
+    bool signAlone = !s.empty() && s.back() == '-';
+    if (fitting && shape.plainDigits && !signAlone) {
         layOutPlainDigits(s, shape, out);
         return;
     }

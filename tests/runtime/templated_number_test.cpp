@@ -4,6 +4,7 @@
 // widths and decimals up to the saturated 255.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "runtime/short_text.h"
+#include "runtime/template_shapes.h"
 #include "runtime/templates.h"
 
 namespace kestora {
@@ -33,17 +35,60 @@ constexpr std::array<std::array<int, 2>, 14> Shapes = {{
 }};
 // clang-format on
 
+// Templates at the edges of the one-pass layout: "#" positions, a point with nothing after
+// it or nothing in front, commas at either end and side by side, more digit positions than
+// a plain form holds, 16 and 17 decimals, none at all, and the fills and literals that take
+// the general way.
+constexpr std::array<std::string_view, 23> EdgeTemplates = {
+    "#,###.##",
+    "999.",
+    ".99",
+    ",999.99",
+    "9,9,9,9",
+    "99,,999",
+    "9,",
+    ",9,",
+    "#,,",
+    "9,999,999,999,999,999,999,999,999,999,999,999.99",
+    "99999999999999999999999999999999999999999999.9",
+    "9.9999999999999999",
+    "9.99999999999999999",
+    "",
+    ",",
+    ".",
+    "9",
+    "$$$,$$$.99",
+    "***,***.**",
+    "99,999.99-",
+    "99.9,9",
+    "X99,999.99",
+    "9.9.9",
+};
+
 int failures = 0;
 
+void report(double x, int width, int decimals, std::string_view tmpl, std::string_view fast, std::string_view defined,
+            const char* way)
+{
+    if (++failures <= 20) {
+        ADD_FAILURE() << way << ": x=" << std::hexfloat << x << std::defaultfloat << " (" << x << ") width=" << width
+                      << " decimals=" << decimals << " template=[" << tmpl << "]: [" << fast << "] against [" << defined
+                      << "]";
+    }
+}
+
+// Both ways the runtime builds a templated number, the shape worked out afresh and taken
+// from a table written into a reused text, against the definition.
 void expectSame(double x, int width, int decimals, std::string_view tmpl)
 {
-    auto fast = templatedNumber(x, width, decimals, tmpl);
+    static TemplateShapes shapes;
+    static ValueText reused;
     auto defined = templatedNumberByDefinition(x, width, decimals, tmpl);
-    if (fast.view() != defined.view() && ++failures <= 20) {
-        ADD_FAILURE() << "x=" << std::hexfloat << x << std::defaultfloat << " (" << x << ") width=" << width
-                      << " decimals=" << decimals << " template=[" << tmpl << "]: [" << fast.view() << "] against ["
-                      << defined.view() << "]";
-    }
+    auto fast = templatedNumber(x, width, decimals, tmpl);
+    if (fast.view() != defined.view()) report(x, width, decimals, tmpl, fast.view(), defined.view(), "afresh");
+    templatedNumber(x, width, decimals, tmpl, shapes, reused);
+    if (reused.view() != defined.view())
+        report(x, width, decimals, tmpl, reused.view(), defined.view(), "from the table");
 }
 
 TEST(TemplatedNumber, WorkedExamplesComeOutAsDefined)
@@ -88,6 +133,67 @@ TEST(TemplatedNumber, DecimalHalvesAndTheirNeighboursComeOutAsDefined)
                 }
             }
         }
+    }
+}
+
+TEST(TemplatedNumber, EdgeTemplatesComeOutAsDefined)
+{
+    failures = 0;
+    for (std::string_view tmpl : EdgeTemplates) {
+        for (auto [width, decimals] : Shapes) {
+            for (int places = 0; places <= 4; ++places) {
+                for (long long k : {0LL, 1LL, 9LL, 99LL, 999LL, 1005LL, 99999LL, 123456789LL, 99999999999LL}) {
+                    double half = (static_cast<double>(k) + 0.5) / std::pow(10.0, places);
+                    double whole = static_cast<double>(k) / std::pow(10.0, places);
+                    for (double x : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), whole}) {
+                        expectSame(x, width, decimals, tmpl);
+                        expectSame(-x, width, decimals, tmpl);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Templates drawn from digit positions, commas, points, fills and a literal, short and up to
+// the longest a value holds, with numbers of every kind and every width and count of
+// decimals a value can carry.
+TEST(TemplatedNumber, RandomTemplatesComeOutAsDefined)
+{
+    failures = 0;
+    std::mt19937_64 random(20260418);
+    constexpr std::string_view Alphabet = "9999999#,,,.$*X-";
+    std::uniform_int_distribution<std::size_t> symbol(0, Alphabet.size() - 1);
+    std::uniform_int_distribution<int> shortLength(0, 24);
+    std::uniform_int_distribution<int> anyLength(0, 300);
+    std::uniform_int_distribution<int> anyCount(0, 255);
+    std::uniform_int_distribution<int> smallCount(0, 20);
+    std::uniform_int_distribution<int> exponent(-8, 18);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    for (int i = 0; i < 100000; ++i) {
+        std::string tmpl;
+        int length = i % 50 == 0 ? anyLength(random) : shortLength(random);
+        for (int c = 0; c < length; ++c) tmpl += Alphabet[symbol(random)];
+        // Most templates of the program are digits and commas with one point.
+        if (i % 2 == 0) {
+            tmpl.erase(std::remove_if(tmpl.begin(), tmpl.end(), [](char c) { return c != '9' && c != ','; }),
+                       tmpl.end());
+            if (i % 4 == 0 && !tmpl.empty()) tmpl.insert(tmpl.size() - std::min<std::size_t>(tmpl.size(), i % 5), ".");
+        }
+        double x = 0;
+        int places = smallCount(random) % 6;
+        switch (i % 5) {
+        case 0: x = mantissa(random) * std::pow(10.0, exponent(random)); break;
+        case 1: x = std::round(mantissa(random) * std::pow(10.0, smallCount(random) % 12)) / 100; break;
+        case 2: x = std::bit_cast<double>(bits(random)); break;
+        case 3: x = (static_cast<double>(bits(random) % 100000000) + 0.5) / std::pow(10.0, places); break;
+        default: x = std::nextafter((static_cast<double>(bits(random) % 1000000) + 0.5) / 100, i % 2 ? 0.0 : 1e300);
+        }
+        if (i % 3 == 0) x = -x;
+        int width = i % 3 == 0 ? anyCount(random) : smallCount(random);
+        int decimals = i % 5 == 0 ? anyCount(random) : smallCount(random) % 8;
+        expectSame(x, width, decimals, tmpl);
     }
 }
 
