@@ -1,11 +1,14 @@
-// A templated number as it is built against the same number built as defined, through the
-// text of its first plain form: they must be the same text.
+// A templated number as it is built, with its shape worked out afresh and taken from a table
+// of shapes into a reused text as the runtime shows it, against the same number built as
+// defined, through the text of its first plain form: they must be the same text.
 //
-// Input: a mode byte, 8 bytes, a byte for the width and one for the decimals (0 to 255), and a
-// selector of one of the application's templates; missing bytes are 0. Mode 0 takes the 8
-// bytes as the number's bit pattern (NaNs, infinities and denormals included); mode 1 makes
-// a decimal half, (k + 1/2) / 10^p with k from the bytes and p from the selector's high
-// bits; mode 2 whole cents, k / 100; modes 3 and 4 the doubles just below and above a half.
+// Input: a mode byte, 8 bytes, a byte for the width and one for the decimals (0 to 255), a
+// selector of one of the application's templates, and the rest; missing bytes are 0. Mode 0
+// takes the 8 bytes as the number's bit pattern (NaNs, infinities and denormals included);
+// mode 1 makes a decimal half, (k + 1/2) / 10^p with k from the bytes and p from the
+// selector's high bits; mode 2 whole cents, k / 100; modes 3 and 4 the doubles just below and
+// above a half; the sign comes from the top bit of the 8 bytes. When the rest is there (up to
+// 300 bytes, past the longest template a value holds) it is the template instead.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/template_shapes.h"
 #include "runtime/templates.h"
 
 namespace {
@@ -28,6 +32,8 @@ constexpr std::array<std::string_view, 16> ApplicationTemplates = {
     "99",                "9,999,999",        "9",              "$$$,$$9.99*",
 };
 // clang-format on
+
+constexpr std::size_t LongestTemplateTried = 300;
 
 // The integers k of halves and cents stay below 10^15, where a double still holds every one.
 constexpr std::uint64_t LargestWhole = 1000000000000000ull;
@@ -58,17 +64,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int decimals = in[10];
     const std::uint8_t selector = in[11];
     const double x = numberOf(in[0], bits, (selector >> 4) % 8);
-    const std::string_view tmpl = ApplicationTemplates[selector % ApplicationTemplates.size()];
+    std::string_view tmpl = ApplicationTemplates[selector % ApplicationTemplates.size()];
+    if (size > sizeof in) {
+        tmpl = {reinterpret_cast<const char*>(data) + sizeof in, std::min(size - sizeof in, LongestTemplateTried)};
+    }
 
-    kestora::ValueText built = kestora::templatedNumber(x, width, decimals, tmpl);
-    kestora::ValueText defined = kestora::templatedNumberByDefinition(x, width, decimals, tmpl);
-    if (built.view() != defined.view()) {
+    const kestora::ValueText defined = kestora::templatedNumberByDefinition(x, width, decimals, tmpl);
+    const kestora::ValueText afresh = kestora::templatedNumber(x, width, decimals, tmpl);
+    static kestora::TemplateShapes shapes;
+    static kestora::ValueText reused;
+    kestora::templatedNumber(x, width, decimals, tmpl, shapes, reused);
+    const kestora::ValueText* builds[] = {&afresh, &reused};
+    for (const kestora::ValueText* built : builds) {
+        if (built->view() == defined.view()) continue;
         std::fprintf(stderr,
                      "templated_number_fuzz: x=%.17g (bits %016llx) width=%d decimals=%d template=[%.*s]: [%.*s] "
-                     "against [%.*s]\n",
+                     "(%s) against [%.*s]\n",
                      x, static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)), width, decimals,
-                     static_cast<int>(tmpl.size()), tmpl.data(), static_cast<int>(built.size()), built.view().data(),
-                     static_cast<int>(defined.size()), defined.view().data());
+                     static_cast<int>(tmpl.size()), tmpl.data(), static_cast<int>(built->size()), built->view().data(),
+                     built == &afresh ? "afresh" : "through the shape table", static_cast<int>(defined.size()),
+                     defined.view().data());
         std::fflush(stderr);
         std::abort();
     }

@@ -13,8 +13,11 @@
 // templated number and a field's first text always have the template's length (a template is
 // cut to 255 characters), and through one of the application's numeric templates a templated
 // number shows the second plain form of the exact computation (the first one read back, with
-// the template's digits); a templated character value is as long as the shorter of value and
-// template; every text comes out the same when built twice.
+// the template's digits); through any template a templated number is the one built as
+// defined, through the text of its first plain form, both with its shape worked out afresh
+// and taken from a table of shapes into a reused text, as the runtime shows it; a templated
+// character value is as long as the shorter of value and template; every text comes out the
+// same when built twice.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -28,6 +31,7 @@
 #include <string_view>
 
 #include "fuzz/exact_plain.h"
+#include "runtime/template_shapes.h"
 #include "runtime/templates.h"
 #include "runtime/value.h"
 
@@ -186,6 +190,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("templated number not the template's length", x, width, decimals, tmpl, t.view());
     if (templatedNumber(x, width, decimals, tmpl).view() != t.view())
         fail("templated number differs when built again", x, width, decimals, tmpl, t.view());
+
+    const ValueText defined = templatedNumberByDefinition(x, width, decimals, tmpl);
+    if (t.view() != defined.view()) fail("templated number not as defined", x, width, decimals, tmpl, t.view());
+    static TemplateShapes shapes;
+    static ValueText reused;
+    templatedNumber(x, width, decimals, tmpl, shapes, reused);
+    if (reused.view() != defined.view())
+        fail("templated number through the shape table not as defined", x, width, decimals, tmpl, reused.view());
 
     ValueText f = fieldNumberText(x, tmpl);
     if (f.size() != templateLength) fail("field text not the template's length", x, width, decimals, tmpl, f.view());

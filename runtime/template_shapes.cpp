@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "runtime/short_text.h"
 #include "runtime/template_chars.h"
 
 namespace kestora {
@@ -38,37 +37,16 @@ TemplateShape templateShape(std::string_view tmpl)
     return s;
 }
 
-std::size_t TemplateShapes::entryOf(std::string_view tmpl)
-{
-    // The length and the first and last few characters, read as two overlapping words (or
-    // half words, for short templates), tell a program's templates apart; two that share an
-    // entry only cost each other the working out.
-    auto load = [&](std::size_t at, std::size_t size) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, tmpl.data() + at, size);
-        return w;
-    };
-    std::size_t n = tmpl.size();
-    std::uint64_t key = n;
-    if (n >= 8) key ^= load(0, 8) * 0x9E3779B97F4A7C15ull ^ load(n - 8, 8);
-    else if (n >= 4) key ^= load(0, 4) * 0x9E3779B97F4A7C15ull ^ load(n - 4, 4);
-    else if (n > 0) key ^= load(0, n) * 0x9E3779B97F4A7C15ull;
-    key *= 0xC2B2AE3D27D4EB4Full;
-    return static_cast<std::size_t>(key >> 32) % Entries;
-}
-
-const TemplateShape& TemplateShapes::of(std::string_view tmpl)
+const TemplateShape& TemplateShapes::workedOut(std::string_view tmpl)
 {
     if (tmpl.size() > TextLength) {
         scratch_ = templateShape(tmpl);
         return scratch_;
     }
     Entry& entry = entries_[entryOf(tmpl)];
-    if (entry.length != tmpl.size() || !sameShortText(entry.text, tmpl.data(), tmpl.size())) {
-        entry.length = tmpl.size();
-        if (!tmpl.empty()) std::memcpy(entry.text, tmpl.data(), tmpl.size());
-        entry.shape = templateShape(tmpl);
-    }
+    entry.length = tmpl.size();
+    if (!tmpl.empty()) std::memcpy(entry.text, tmpl.data(), tmpl.size());
+    entry.shape = templateShape(tmpl);
     return entry.shape;
 }
 

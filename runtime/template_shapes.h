@@ -5,7 +5,10 @@
 // met in a fixed table of its own.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "runtime/short_text.h"
 
 namespace kestora {
 
@@ -24,7 +27,9 @@ struct TemplateDigits {
 // its digit positions: the characters a number is laid into. positions[j] is the place in
 // the template of the pattern's character j; every other template character stays.
 struct TemplateShape {
-    char pattern[MaxTemplateLength];
+    // Filled with zeros past its length: a short pattern is copied as a block of a fixed
+    // length, past its end.
+    char pattern[MaxTemplateLength] = {};
     std::uint8_t positions[MaxTemplateLength];
     std::size_t length = 0;
     TemplateDigits digits;
@@ -43,14 +48,47 @@ TemplateShape templateShape(std::string_view tmpl);
 
 // The shapes of the templates met, kept by their text. A template reaches the runtime as a
 // character value's copy, whose address says nothing, so the entry is picked by a hash of the
-// characters.
+// characters. A shown number looks its template up every time, so a template met before is
+// found in line; only a new one is worked out in a call.
 class TemplateShapes {
 public:
-    const TemplateShape& of(std::string_view tmpl);
+    const TemplateShape& of(std::string_view tmpl)
+    {
+        if (tmpl.size() <= TextLength) {
+            const Entry& entry = entries_[entryOf(tmpl)];
+            if (entry.length == tmpl.size() && sameShortText(entry.text, tmpl.data(), tmpl.size())) return entry.shape;
+        }
+        return workedOut(tmpl);
+    }
 
 private:
-    static constexpr std::size_t Entries = 64;
-    static std::size_t entryOf(std::string_view tmpl);
+    static constexpr int EntryBits = 6;
+    static constexpr std::size_t Entries = std::size_t{1} << EntryBits;
+    // The length and the first and last few characters, read as two overlapping words (or
+    // half or quarter words, for short templates), tell a program's templates apart; two
+    // that share an entry only cost each other the working out.
+    static std::size_t entryOf(std::string_view tmpl)
+    {
+        const char* text = tmpl.data();
+        std::size_t n = tmpl.size();
+        std::uint64_t key = n;
+        if (n >= 8) key ^= load<std::uint64_t>(text) * 0x9E3779B97F4A7C15ull ^ load<std::uint64_t>(text + n - 8);
+        else if (n >= 4) key ^= load<std::uint32_t>(text) * 0x9E3779B97F4A7C15ull ^ load<std::uint32_t>(text + n - 4);
+        else if (n >= 2) key ^= load<std::uint16_t>(text) * 0x9E3779B97F4A7C15ull ^ load<std::uint16_t>(text + n - 2);
+        else if (n == 1) key ^= static_cast<std::uint8_t>(text[0]) * 0x9E3779B97F4A7C15ull;
+        key *= 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(key >> (64 - EntryBits));  // the best-mixed, top bits
+    }
+    template <class Word>
+    static std::uint64_t load(const char* at)
+    {
+        Word w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    }
+    // The template's shape put into its entry, or for a long one into the scratch shape.
+    const TemplateShape& workedOut(std::string_view tmpl);
+
     // Templates longer than this are worked out every time, into the scratch shape.
     static constexpr std::size_t TextLength = 32;
     struct Entry {

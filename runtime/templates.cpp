@@ -470,16 +470,28 @@ void writeSecondPlain(const RoundedOnce& r, ValueText& out)
 // layOutPlainDigits makes of the number's second plain form, without writing that text first.
 void layOutRounded(const RoundedOnce& r, const TemplateShape& shape, char* out)
 {
-    // A short template is copied as one fixed block, which the compiler does in two moves:
-    // both buffers have room for the longest template, and the characters past the
-    // template's length are never read.
-    constexpr std::size_t ShortTemplate = 32;
-    static_assert(ShortTemplate <= MaxTemplateLength && ShortTemplate <= ValueText::capacity());
-    if (shape.length <= ShortTemplate) std::memcpy(out, shape.pattern, ShortTemplate);
-    else std::memcpy(out, shape.pattern, shape.length);
-
     const std::uint8_t* place = shape.digitPlaces;
     int count = r.decimals + r.intDigits;
+    // The sign and the number's digits fit the digit positions in front of the point (the
+    // second form fits the template's width), so a negative number has a place for its sign.
+    std::size_t front = r.intDigits > 0 ? place[count - 1] : shape.integerEnd;
+    if (r.negative) --front;
+
+    // Blanks up to the front, the template from there on. A short template takes two copies
+    // of one fixed length, which the compiler makes a few moves: both buffers have room for
+    // the longest template, and nothing past the template's length is ever read.
+    constexpr std::size_t ShortTemplate = 32;
+    static_assert(2 * ShortTemplate <= MaxTemplateLength && 2 * ShortTemplate <= ValueText::capacity());
+    static constexpr char Blanks[ShortTemplate + 1] = "                                ";
+    if (shape.length <= ShortTemplate) {
+        std::memcpy(out, Blanks, ShortTemplate);
+        std::memcpy(out + front, shape.pattern + front, ShortTemplate);
+    } else {
+        std::fill(out, out + front, ' ');
+        std::memcpy(out + front, shape.pattern + front, shape.length - front);
+    }
+    if (r.negative) out[front] = '-';
+
     std::uint64_t n = r.units;
     int k = 0;
     for (; k + 2 <= count; k += 2, n /= 100) {
@@ -488,12 +500,6 @@ void layOutRounded(const RoundedOnce& r, const TemplateShape& shape, char* out)
         out[place[k + 1]] = pair[0];
     }
     if (k < count) out[place[k]] = static_cast<char>('0' + n % 10);
-
-    // The sign and the number's digits fit the digit positions in front of the point (the
-    // second form fits the template's width), so a negative number has a place for its sign.
-    std::size_t front = r.intDigits > 0 ? place[count - 1] : shape.integerEnd;
-    if (r.negative) out[--front] = '-';
-    std::fill(out, out + front, ' ');
 }
 
 // The second plain form of the two-pass definition, worked out on the decimal digits of the
