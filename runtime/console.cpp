@@ -217,6 +217,17 @@ void Console::writeText(std::string_view text)
     // row's last column go straight into their cells, and only a control character (a
     // carriage return, a line feed, the bell) or the last column, which wraps, takes
     // writeChar's way.
+    auto room = static_cast<std::size_t>(std::max(LastCol - col_, 0));
+    if (text.size() <= room && plainRun(text.data(), text.size()) == text.size()) {
+        putCells(&screen_.at(row_, col_), text.data(), text.size(), current_);
+        col_ += static_cast<int>(text.size());
+        return;
+    }
+    writeTextInRuns(text);
+}
+
+void Console::writeTextInRuns(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size()) {
         auto room = static_cast<std::size_t>(std::max(LastCol - col_, 0));

@@ -83,6 +83,8 @@ public:
     KeyCode waitKeyboard();
 
 private:
+    // writeText's way for a text that reaches the last column or holds a control character.
+    void writeTextInRuns(std::string_view text);
     void lineFeed();
     void scrollUp();
     void fillRow(int row, int fromCol, int toCol);
