@@ -416,8 +416,7 @@ bool roundOnce(double x, int width, int decimals, const TemplateDigits& target, 
     if (!(magnitude < DirectRoundingBelow) || !(magnitude * ExactPowerOfTen[td] < DirectScaledBelow)) return false;
 
     int place = std::min(d, td);
-    double moved =
-        Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? 1 / ExactPowerOfTen[d] + 2 * Nudge[td] : 0);
+    double moved = Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? NearestTenthPower[d] + 2 * Nudge[td] : 0);
     double scaled = magnitude * ExactPowerOfTen[place];
     // Below 2^53 and not negative: the whole part by conversion, which is the floor.
     auto whole = static_cast<double>(static_cast<std::uint64_t>(scaled));

@@ -30,15 +30,6 @@ double safePow(double a, double b)
 
 Value numeric(double x, int width, int decimals) { return Value::number(x, width, decimals); }
 
-// 10^-n for the places whose up-scale is exact: the nearest doubles, which is what pow gives
-// for them, so ROUND's down-scale reads them instead of calling it.
-// clang-format off
-constexpr double TenthPowers[ExactPowers] = {
-    1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
-    1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22,
-};
-// clang-format on
-
 }  // namespace
 
 Value Value::logical(bool truth)
@@ -71,7 +62,7 @@ Value ROUND(const Value& x, const Value& n)
     double whole = product < NoFractionFrom ? static_cast<double>(static_cast<std::int64_t>(product)) : product;
     double fraction = product - whole;
     if (fraction >= 0.5) whole = safeAdd(whole, 1.0);
-    double result = safeMul(whole, n16 >= 0 && n16 < ExactPowers ? TenthPowers[n16] : safePow(10.0, -n16));
+    double result = safeMul(whole, n16 >= 0 && n16 < ExactPowers ? NearestTenthPower[n16] : safePow(10.0, -n16));
     if (std::signbit(x.num())) result = -result;
     return numeric(result, x.width() + 1, x.decimals());
 }

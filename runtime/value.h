@@ -122,7 +122,19 @@ inline constexpr double ExactPowerOfTen[ExactPowers] = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
 };
+// Their reciprocals as the nearest doubles, what 1 / 10^n and pow(10, -n) give for them.
+inline constexpr double NearestTenthPower[ExactPowers] = {
+    1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+    1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22,
+};
 // clang-format on
+constexpr bool reciprocalsAreNearest()
+{
+    for (int n = 0; n < ExactPowers; ++n)
+        if (1 / ExactPowerOfTen[n] != NearestTenthPower[n]) return false;
+    return true;
+}
+static_assert(reciprocalsAreNearest());
 
 // Literals that carry a width and decimals other than their digits: number(0, 5, 3).
 inline Value number(double x, int width, int decimals) { return Value::number(x, width, decimals); }
