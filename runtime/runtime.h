@@ -81,7 +81,7 @@ public:
     }
     // storeVariable with adjust = no, as the field editor stores.
     void storeUnadjusted(GivenName name, const Value& value);
-    Value var(GivenName name) const { return variables_.fetch(name); }
+    const Value& var(GivenName name) const { return variables_.fetch(name); }
     void releaseAll();
 
     void activateLibrary(std::string_view name);

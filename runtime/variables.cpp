@@ -53,21 +53,6 @@ void encode(const Value& v, std::byte* out)
     p[0] = TagUndefined;
 }
 
-Value decodeBytes(const std::byte* in)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(in);
-    switch (p[0]) {
-    case TagCharacter: return Value::text({reinterpret_cast<const char*>(p + 2), p[1]});
-    case TagNumber: {
-        double x = 0;
-        std::memcpy(&x, p + 3, sizeof x);
-        return Value::number(x, p[1], p[2]);
-    }
-    case TagLogical: return Value::logical(p[1] != 0);
-    default: return Value{};
-    }
-}
-
 }  // namespace
 
 void VariableStore::attach(std::byte* memory)
@@ -181,15 +166,16 @@ bool VariableStore::storeAny(GivenName name, const Value& value, int level)
 
 void VariableStore::keepDecoded(Slot& slot, const Value& value)
 {
-    slot.holdsNumber = value.isNumber();
-    if (!slot.holdsNumber) return;
-    // The same bytes as the stored width and decimals, so a fetch gives what decoding gives.
-    slot.numberWidth = static_cast<std::uint8_t>(value.width());
-    slot.numberDecimals = static_cast<std::uint8_t>(value.decimals());
-    slot.number = value.num();
+    // Made afresh from the parts its stored bytes hold, so that nothing else of the value
+    // given (a text's number, a number's characters) comes along.
+    switch (value.kind()) {
+    case Value::Kind::Character: slot.value = Value::text(value.chars()); return;
+    case Value::Kind::Number: slot.value = Value::number(value.num(), value.width(), value.decimals()); return;
+    case Value::Kind::Logical: slot.value = Value::logical(value.truth()); return;
+    case Value::Kind::Undefined: break;
+    }
+    slot.value = Value{};
 }
-
-Value VariableStore::decodeOther(const std::byte* stored) { return decodeBytes(stored); }
 
 void VariableStore::unlink(int s)
 {

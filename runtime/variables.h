@@ -39,19 +39,20 @@ public:
         // where the old one stands.
         if (value.isNumber()) {
             int s = slotOf(name);
-            if (s >= 0 && slots_[static_cast<std::size_t>(s)].holdsNumber) {
+            if (s >= 0 && slots_[static_cast<std::size_t>(s)].value.isNumber()) {
                 rewriteNumber(slots_[static_cast<std::size_t>(s)], value);
                 return false;
             }
         }
         return storeAny(name, value, level);
     }
-    // The variable's value, or the undefined value when there is no such variable.
-    Value fetch(GivenName name) const
+    // The variable's value, or the undefined value when there is no such variable. The value
+    // is the store's own: it stays as it is until the variable is next stored or released.
+    const Value& fetch(GivenName name) const
     {
         int s = slotOf(name);
-        if (s < 0) return Value{};
-        return decode(slots_[static_cast<std::size_t>(s)]);
+        if (s < 0) return Undefined;
+        return slots_[static_cast<std::size_t>(s)].value;
     }
     bool exists(GivenName name) const { return slotOf(name) >= 0; }
     // How often the live values have been compacted into the other region.
@@ -68,7 +69,7 @@ public:
         for (int s = 0; s < Slots; ++s) {
             if (slots_[static_cast<std::size_t>(s)].live) {
                 const Slot& slot = slots_[static_cast<std::size_t>(s)];
-                f(std::string_view(slot.name, slot.nameLength), decode(slot), slot.owner);
+                f(std::string_view(slot.name, slot.nameLength), slot.value, slot.owner);
             }
         }
     }
@@ -99,13 +100,9 @@ private:
         int next = -1;  // the next name of the same hash bucket
         // Counts the variables the slot has held; releasing one starts the next.
         std::uint32_t incarnation = 0;
-        // A number, what nearly every fetch finds, kept decoded beside its stored bytes, which
-        // stay the value's record: every store writes both, so a fetch reads it here without
-        // going to the region or its tag.
-        bool holdsNumber = false;
-        std::uint8_t numberWidth = 0;
-        std::uint8_t numberDecimals = 0;
-        double number = 0;
+        // The value decoded beside its stored bytes, which stay the value's record and take
+        // the region's room: every store writes both, and a fetch reads this one.
+        Value value;
     };
     static constexpr int Buckets = 64;
     // The slots that literals resolved to, by the literal's address, open addressing. Only
@@ -143,25 +140,21 @@ private:
     int find(const Name& name) const;
     void unlink(int slot);
     void release(Slot& slot);
-    // A number, what most fetches find, is taken in line from its decoded copy.
-    Value decode(const Slot& slot) const
-    {
-        if (!slot.holdsNumber) return decodeOther(region(active_) + slot.offset);
-        return Value::number(slot.number, slot.numberWidth, slot.numberDecimals);
-    }
-    static Value decodeOther(const std::byte* stored);
+    // The value as decoding its stored bytes gives it.
     static void keepDecoded(Slot& slot, const Value& value);
     // The store of any value: in place, in new room, or into a new variable.
     bool storeAny(GivenName name, const Value& value, int level);
     // A number over the number a slot holds: the same 11 bytes, tag included, rewritten in
     // place, and the decoded copy beside them.
+    // (The value may be the slot's own.)
     void rewriteNumber(Slot& slot, const Value& value)
     {
         auto* p = reinterpret_cast<unsigned char*>(region(active_) + slot.offset);
-        p[1] = slot.numberWidth = static_cast<std::uint8_t>(value.width());
-        p[2] = slot.numberDecimals = static_cast<std::uint8_t>(value.decimals());
-        slot.number = value.num();
-        std::memcpy(p + 3, &slot.number, sizeof slot.number);
+        double x = value.num();
+        p[1] = static_cast<std::uint8_t>(value.width());
+        p[2] = static_cast<std::uint8_t>(value.decimals());
+        std::memcpy(p + 3, &x, sizeof x);
+        slot.value = Value::number(x, value.width(), value.decimals());
     }
     // Room for `size` bytes in the active region, compacting when it is full.
     std::uint16_t allocate(std::size_t size);
@@ -176,6 +169,7 @@ private:
     int live_ = 0;
     int compactions_ = 0;
     mutable std::array<ResolvedLiteral, ResolvedLiterals> resolved_{};
+    static inline const Value Undefined{};
     mutable std::size_t resolvedCount_ = 0;
 };
 

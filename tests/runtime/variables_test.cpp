@@ -130,6 +130,25 @@ TEST_F(VariablesTest, LiteralsBeyondTheOnesKeptResolvedAreFoundByName)
     expectNumber(store.fetch("v123"), -1, 10, 0);
 }
 
+TEST_F(VariablesTest, AVariableStoredFromAFetchedValueKeepsItWhateverIsStoredNext)
+{
+    store.store("m_n", Value::number(2.5, 7, 2), 1);
+    store.store("m_t", Value::text("LOAN"), 1);
+    // Each variable stored from its own fetched value, and then from the other's.
+    store.store("m_n", store.fetch("m_n"), 1);
+    store.store("m_t", store.fetch("m_t"), 1);
+    expectNumber(store.fetch("m_n"), 2.5, 7, 2);
+    EXPECT_EQ(store.fetch("m_t").chars(), "LOAN");
+    store.store("m_copy", store.fetch("m_t"), 1);
+    store.store("m_t", Value::text("A LONGER TEXT THAN BEFORE"), 1);
+    store.store("m_t", store.fetch("m_n"), 1);
+    EXPECT_EQ(store.fetch("m_copy").chars(), "LOAN");
+    expectNumber(store.fetch("m_t"), 2.5, 7, 2);
+    // A text keeps no number of its own, whatever value it came from.
+    store.store("m_copy", Value::text("X"), 1);
+    EXPECT_EQ(store.fetch("m_copy").num(), 0);
+}
+
 TEST_F(VariablesTest, AVariableGivenAnotherKindIsFetchedAsItsLatestValue)
 {
     // Each kind in turn, a number both before and after the others, and numbers of other
