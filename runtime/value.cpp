@@ -15,6 +15,7 @@ using arithmetic::checked;
 using arithmetic::safeAdd;
 using arithmetic::safeMul;
 using arithmetic::unusable;
+using arithmetic::usable;
 
 // a ** b as one correctly rounded operation, so that 10 ** 2 is exactly 100.
 double safePow(double a, double b)
@@ -29,6 +30,23 @@ double safePow(double a, double b)
 }
 
 Value numeric(double x, int width, int decimals) { return Value::number(x, width, decimals); }
+
+// A scaled number from 2^52 on has no fraction.
+constexpr double NoFractionFrom = 0x1p52;
+
+// x rounded at places whose power of ten is exact, its magnitude's product with that power
+// worked out and usable. Then the whole part, its carry and the result are usable too (the
+// product of a usable x and a power of at least 1 cannot underflow, and the result is at
+// most the magnitude), so none of them needs the checks every operation makes: ROUND runs
+// on nearly every computed figure.
+Value roundUsable(const Value& x, int places, double product)
+{
+    double whole = product < NoFractionFrom ? static_cast<double>(static_cast<std::int64_t>(product)) : product;
+    if (product - whole >= 0.5) whole += 1.0;
+    double result = whole * NearestTenthPower[places];
+    if (std::signbit(x.num())) result = -result;
+    return numeric(result, x.width() + 1, x.decimals());
+}
 
 }  // namespace
 
@@ -54,11 +72,13 @@ Value ROUND(const Value& x, const Value& n)
     double places = n.num();
     auto n16 = places > -32769.0 && places < 32768.0 ? static_cast<std::int16_t>(places) : std::int16_t{0};
     double magnitude = std::fabs(x.num());
+    if (n16 >= 0 && n16 < ExactPowers && usable(magnitude)) {
+        double product = magnitude * ExactPowerOfTen[n16];
+        if (usable(product)) return roundUsable(x, n16, product);
+    }
     // pow gives the exactly held powers exactly too, and the nearest doubles for their
     // reciprocals: ROUND scales by them both ways without calling it.
     double product = safeMul(magnitude, n16 >= 0 && n16 < ExactPowers ? ExactPowerOfTen[n16] : safePow(10.0, n16));
-    // The product is finite and not negative; from 2^52 on it has no fraction.
-    constexpr double NoFractionFrom = 0x1p52;
     double whole = product < NoFractionFrom ? static_cast<double>(static_cast<std::int64_t>(product)) : product;
     double fraction = product - whole;
     if (fraction >= 0.5) whole = safeAdd(whole, 1.0);

@@ -114,6 +114,8 @@ TEST(ValueArithmetic, FailedOperationsGiveZero)
         {"product underflowing to a denormal", number(1e-160, 10, 0) * number(1e-160, 10, 0), 0, 21, 0},
         {"denormal operand", number(denormal, 10, 0) + Value(1), 0, 11, 0},
         {"overflowing inner step of ROUND", ROUND(number(1e300, 10, 0), Value(100)), 0, 11, 0},
+        {"overflowing inner step of ROUND at few places", ROUND(number(-1e300, 10, 0), Value(20)), -0.0, 11, 0},
+        {"ROUND of a denormal", ROUND(number(-denormal, 10, 0), Value(2)), -0.0, 11, 0},
         {"infinite operand", number(std::numeric_limits<double>::infinity(), 10, 0) - Value(1), 0, 11, 0},
         {"operand not a number", number(std::nan(""), 10, 0) + Value(1), 0, 11, 0},
         {"sum that is not a number", number(1e308, 10, 0) - number(-1e308, 10, 0), 0, 11, 0},
