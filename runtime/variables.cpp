@@ -90,17 +90,17 @@ int VariableStore::find(const Name& name) const
     return -1;
 }
 
-int VariableStore::resolveLiteral(std::size_t i, std::string_view name) const
+VariableStore::Slot* VariableStore::resolveLiteral(std::size_t i, std::string_view name) const
 {
-    int s = find(normalise(name));
-    if (s < 0) return s;
+    Slot* slot = slotAt(find(normalise(name)));
+    if (slot == nullptr) return slot;
     ResolvedLiteral& entry = resolved_[i];
     if (entry.data == nullptr) {
-        if (resolvedCount_ == ResolvedLiteralsKept) return s;
+        if (resolvedCount_ == ResolvedLiteralsKept) return slot;
         ++resolvedCount_;
     }
-    entry = {name.data(), s, slots_[static_cast<std::size_t>(s)].incarnation};
-    return s;
+    entry = {name.data(), slot};
+    return slot;
 }
 
 std::uint16_t VariableStore::allocate(std::size_t size)
@@ -130,9 +130,8 @@ void VariableStore::compact()
 bool VariableStore::storeAny(GivenName name, const Value& value, int level)
 {
     std::size_t size = encodedSize(value);
-    int s = slotOf(name);
-    if (s >= 0) {
-        Slot& slot = slots_[static_cast<std::size_t>(s)];
+    if (Slot* existing = slotOf(name)) {
+        Slot& slot = *existing;
         // A value of the same size (every number) is rewritten where it stands.
         if (slot.size != size) {
             slot.offset = allocate(size);
@@ -186,27 +185,33 @@ void VariableStore::unlink(int s)
     int* link = &buckets_[static_cast<std::size_t>(bucketOf(key))];
     while (*link != s) link = &slots_[static_cast<std::size_t>(*link)].next;
     *link = slot.next;
-    release(slot);
+    slot = Slot{};
     --live_;
 }
 
-void VariableStore::release(Slot& slot)
+void VariableStore::forgetReleased()
 {
-    std::uint32_t next = slot.incarnation + 1;
-    slot = Slot{};
-    slot.incarnation = next;
+    for (ResolvedLiteral& entry : resolved_) {
+        if (entry.slot != nullptr && !entry.slot->live) entry.slot = nullptr;
+    }
 }
 
 void VariableStore::releaseLevel(int level)
 {
+    bool released = false;
     for (int s = 0; s < Slots; ++s) {
-        if (slots_[static_cast<std::size_t>(s)].live && slots_[static_cast<std::size_t>(s)].owner == level) unlink(s);
+        if (slots_[static_cast<std::size_t>(s)].live && slots_[static_cast<std::size_t>(s)].owner == level) {
+            unlink(s);
+            released = true;
+        }
     }
+    if (released) forgetReleased();
 }
 
 void VariableStore::releaseAll()
 {
-    for (Slot& slot : slots_) release(slot);
+    for (Slot& slot : slots_) slot = Slot{};
+    for (ResolvedLiteral& entry : resolved_) entry.slot = nullptr;
     buckets_.fill(-1);
     active_ = 0;
     top_ = 0;

@@ -6,9 +6,9 @@
 //
 // A statement names its variable with a literal, so a literal is resolved once to the
 // variable's slot, kept beside the literal's address; later accesses through the same
-// literal go straight to the slot. A slot counts its incarnations: releasing its variable
-// starts a new one, and a kept slot of an older incarnation is resolved again by name.
-// Compaction moves only the stored bytes, never a variable to another slot.
+// literal go straight to the slot. Releasing variables makes the literals that reached them
+// forget their slots, to be resolved again by name. Compaction moves only the stored bytes,
+// never a variable to another slot.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,11 @@ namespace kestora {
 
 class VariableStore {
 public:
+    VariableStore() = default;
+    // The resolved literals point into the store's own slots.
+    VariableStore(const VariableStore&) = delete;
+    VariableStore& operator=(const VariableStore&) = delete;
+
     static constexpr int Slots = 257;
     static constexpr std::size_t RegionSize = 6256;
     static constexpr std::size_t MemoryNeeded = 2 * RegionSize;
@@ -38,9 +43,9 @@ public:
         // A number stored over a number, what every computing statement does, is written
         // where the old one stands.
         if (value.isNumber()) {
-            int s = slotOf(name);
-            if (s >= 0 && slots_[static_cast<std::size_t>(s)].value.isNumber()) {
-                rewriteNumber(slots_[static_cast<std::size_t>(s)], value);
+            Slot* slot = slotOf(name);
+            if (slot != nullptr && slot->value.isNumber()) {
+                rewriteNumber(*slot, value);
                 return false;
             }
         }
@@ -50,11 +55,10 @@ public:
     // is the store's own: it stays as it is until the variable is next stored or released.
     const Value& fetch(GivenName name) const
     {
-        int s = slotOf(name);
-        if (s < 0) return Undefined;
-        return slots_[static_cast<std::size_t>(s)].value;
+        const Slot* slot = slotOf(name);
+        return slot != nullptr ? slot->value : Undefined;
     }
-    bool exists(GivenName name) const { return slotOf(name) >= 0; }
+    bool exists(GivenName name) const { return slotOf(name) != nullptr; }
     // How often the live values have been compacted into the other region.
     int compactions() const { return compactions_; }
 
@@ -98,8 +102,6 @@ private:
         std::uint16_t offset = 0;
         std::uint16_t size = 0;
         int next = -1;  // the next name of the same hash bucket
-        // Counts the variables the slot has held; releasing one starts the next.
-        std::uint32_t incarnation = 0;
         // The value decoded beside its stored bytes, which stay the value's record and take
         // the region's room: every store writes both, and a fetch reads this one.
         Value value;
@@ -111,35 +113,37 @@ private:
     static constexpr int ResolvedLiteralBits = 9;
     static constexpr std::size_t ResolvedLiterals = std::size_t{1} << ResolvedLiteralBits;
     static constexpr std::size_t ResolvedLiteralsKept = ResolvedLiterals * 3 / 4;
+    // The slot by its address, so that a look is two loads deep: the entry, then the slot.
+    // A literal whose variable was released keeps its entry with no slot.
     struct ResolvedLiteral {
         const char* data = nullptr;
-        int slot = -1;
-        std::uint32_t incarnation = 0;
+        Slot* slot = nullptr;
     };
 
-    // The slot of the named variable, -1 when there is none. A literal met before is one
-    // look at its entry and one at the slot's incarnation: every statement's way, in line.
-    int slotOf(GivenName name) const
+    // The named variable's slot, null when there is none. A literal met before is one look
+    // at its entry: every statement's way, in line.
+    Slot* slotOf(GivenName name) const
     {
-        if (!name.literal()) return find(normalise(name.text()));
+        if (!name.literal()) return slotAt(find(normalise(name.text())));
         const char* data = name.text().data();
         for (std::size_t i = name.entryIn<ResolvedLiteralBits>();; i = (i + 1) % ResolvedLiterals) {
             const ResolvedLiteral& entry = resolved_[i];
-            if (entry.data == data) {
-                if (slots_[static_cast<std::size_t>(entry.slot)].incarnation == entry.incarnation) return entry.slot;
-                return resolveLiteral(i, name.text());
-            }
+            if (entry.data == data) return entry.slot != nullptr ? entry.slot : resolveLiteral(i, name.text());
             if (entry.data == nullptr) return resolveLiteral(i, name.text());
         }
     }
+    // The slot of an index that find() gave, null for none. The store hands out its slots to
+    // its own members, const or not, as its own.
+    Slot* slotAt(int s) const { return s < 0 ? nullptr : const_cast<Slot*>(&slots_[static_cast<std::size_t>(s)]); }
     // The literal's slot by its name, kept in entry `i` (its own or the free one its probe
     // reached) when the variable exists.
-    int resolveLiteral(std::size_t i, std::string_view name) const;
+    Slot* resolveLiteral(std::size_t i, std::string_view name) const;
 
     static int bucketOf(const Name& name);
     int find(const Name& name) const;
     void unlink(int slot);
-    void release(Slot& slot);
+    // The literals' entries of released slots lose them.
+    void forgetReleased();
     // The value as decoding its stored bytes gives it.
     static void keepDecoded(Slot& slot, const Value& value);
     // The store of any value: in place, in new room, or into a new variable.
