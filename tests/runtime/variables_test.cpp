@@ -47,6 +47,7 @@ TEST_F(VariablesTest, AVariableCreatedAgainInAnotherSlotIsFoundThere)
     store.store("m_first", Value::number(4, 4, 0), 1);
     expectNumber(store.fetch("m_again"), 3, 4, 0);
     expectNumber(store.fetch("m_first"), 4, 4, 0);
+    EXPECT_EQ(store.count(), 2) << "both created anew, neither stored into a released slot";
 }
 
 TEST_F(VariablesTest, ANameInAReusedBufferIsLookedUpByItsCharacters)
