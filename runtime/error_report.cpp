@@ -162,7 +162,7 @@ void showErrorReport(Console& c, const RuntimeError& error, const CallStack& cal
                     line.append(s);
                 }
                 line.append("  (");
-                line.append(owner == 0 ? mainModule : calls.at(owner).name.view());
+                line.append(owner == 0 ? mainModule : calls.at(owner).name);
                 line.append(")");
                 text(line);
                 newLine();

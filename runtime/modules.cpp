@@ -39,15 +39,13 @@ void CallStack::push(std::string_view name)
 {
     if (level_ + 1 >= MaxCallLevels) throw RuntimeError(error::CallsTooDeep, name);
     ++level_;
-    Record& record = records_[static_cast<std::size_t>(level_)];
-    record.name.assign(name);
-    record.createdVariables = false;
+    records_[static_cast<std::size_t>(level_)] = Record{name.substr(0, ModuleNameLength), false};
 }
 
 void CallStack::reset(std::string_view mainModule)
 {
     level_ = 0;
-    records_[0] = Record{FixedText<ModuleNameLength>(mainModule), false};
+    records_[0] = Record{mainModule.substr(0, ModuleNameLength), false};
 }
 
 }  // namespace kestora

@@ -60,13 +60,16 @@ ValueText normaliseModuleName(std::string_view name);
 
 class CallStack {
 public:
+    // The name called into a level: a module table's own name, or the main module's as the
+    // program gives it, cut to ModuleNameLength. Both stay for the whole run.
     struct Record {
-        FixedText<ModuleNameLength> name;
+        std::string_view name;
         bool createdVariables = false;
     };
 
     int level() const { return level_; }
     // Throws RuntimeError when the calls would nest deeper than the stack holds.
+    // The name must stay for the whole run, as a module table's names do.
     void push(std::string_view name);
     void pop() { --level_; }
     Record& current() { return records_[static_cast<std::size_t>(level_)]; }
