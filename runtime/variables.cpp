@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "runtime/codepage.h"
 #include "runtime/errors.h"
@@ -58,6 +59,7 @@ void encode(const Value& v, std::byte* out)
 void VariableStore::attach(std::byte* memory)
 {
     memory_ = memory;
+    values_ = reinterpret_cast<Value*>(memory + ValuesAt);
     releaseAll();
 }
 
@@ -90,17 +92,17 @@ int VariableStore::find(const Name& name) const
     return -1;
 }
 
-VariableStore::Slot* VariableStore::resolveLiteral(std::size_t i, std::string_view name) const
+Value* VariableStore::resolveLiteral(std::size_t i, std::string_view name) const
 {
-    Slot* slot = slotAt(find(normalise(name)));
-    if (slot == nullptr) return slot;
+    Value* held = valueAt(find(normalise(name)));
+    if (held == nullptr) return held;
     ResolvedLiteral& entry = resolved_[i];
     if (entry.data == nullptr) {
-        if (resolvedCount_ == ResolvedLiteralsKept) return slot;
+        if (resolvedCount_ == ResolvedLiteralsKept) return held;
         ++resolvedCount_;
     }
-    entry = {name.data(), slot};
-    return slot;
+    entry = {name.data(), held};
+    return held;
 }
 
 std::uint16_t VariableStore::allocate(std::size_t size)
@@ -130,15 +132,15 @@ void VariableStore::compact()
 bool VariableStore::storeAny(GivenName name, const Value& value, int level)
 {
     std::size_t size = encodedSize(value);
-    if (Slot* existing = slotOf(name)) {
-        Slot& slot = *existing;
+    if (Value* held = valueOf(name)) {
+        Slot& slot = slotHolding(held);
         // A value of the same size (every number) is rewritten where it stands.
         if (slot.size != size) {
             slot.offset = allocate(size);
             slot.size = static_cast<std::uint16_t>(size);
         }
         encode(value, region(active_) + slot.offset);
-        keepDecoded(slot, value);
+        keepDecoded(*held, value);
         return false;
     }
     auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& candidate) { return !candidate.live; });
@@ -159,21 +161,22 @@ bool VariableStore::storeAny(GivenName name, const Value& value, int level)
     *link = index;
     ++live_;
     encode(value, region(active_) + slot.offset);
-    keepDecoded(slot, value);
+    // The slot's value is made here, in room nothing else uses.
+    keepDecoded(*new (values_ + index) Value, value);
     return true;
 }
 
-void VariableStore::keepDecoded(Slot& slot, const Value& value)
+void VariableStore::keepDecoded(Value& held, const Value& value)
 {
     // Made afresh from the parts its stored bytes hold, so that nothing else of the value
     // given (a text's number, a number's characters) comes along.
     switch (value.kind()) {
-    case Value::Kind::Character: slot.value = Value::text(value.chars()); return;
-    case Value::Kind::Number: slot.value = Value::number(value.num(), value.width(), value.decimals()); return;
-    case Value::Kind::Logical: slot.value = Value::logical(value.truth()); return;
+    case Value::Kind::Character: held = Value::text(value.chars()); return;
+    case Value::Kind::Number: held = Value::number(value.num(), value.width(), value.decimals()); return;
+    case Value::Kind::Logical: held = Value::logical(value.truth()); return;
     case Value::Kind::Undefined: break;
     }
-    slot.value = Value{};
+    held = Value{};
 }
 
 void VariableStore::unlink(int s)
@@ -192,7 +195,7 @@ void VariableStore::unlink(int s)
 void VariableStore::forgetReleased()
 {
     for (ResolvedLiteral& entry : resolved_) {
-        if (entry.slot != nullptr && !entry.slot->live) entry.slot = nullptr;
+        if (entry.value != nullptr && !slotHolding(entry.value).live) entry.value = nullptr;
     }
 }
 
@@ -211,7 +214,7 @@ void VariableStore::releaseLevel(int level)
 void VariableStore::releaseAll()
 {
     for (Slot& slot : slots_) slot = Slot{};
-    for (ResolvedLiteral& entry : resolved_) entry.slot = nullptr;
+    for (ResolvedLiteral& entry : resolved_) entry.value = nullptr;
     buckets_.fill(-1);
     active_ = 0;
     top_ = 0;

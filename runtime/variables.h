@@ -29,7 +29,11 @@ public:
 
     static constexpr int Slots = 257;
     static constexpr std::size_t RegionSize = 6256;
-    static constexpr std::size_t MemoryNeeded = 2 * RegionSize;
+    // The two regions, then room for every slot's decoded value. Working memory is taken
+    // untouched, so the values take memory only as slots come into use.
+    static constexpr std::size_t ValuesAt = 2 * RegionSize;
+    static constexpr std::size_t MemoryNeeded = ValuesAt + Slots * sizeof(Value);
+    static_assert(ValuesAt % alignof(Value) == 0);
     static constexpr int NameLength = 10;
 
     // `memory` holds MemoryNeeded bytes, taken from the working memory at start.
@@ -43,9 +47,9 @@ public:
         // A number stored over a number, what every computing statement does, is written
         // where the old one stands.
         if (value.isNumber()) {
-            Slot* slot = slotOf(name);
-            if (slot != nullptr && slot->value.isNumber()) {
-                rewriteNumber(*slot, value);
+            Value* held = valueOf(name);
+            if (held != nullptr && held->isNumber()) {
+                rewriteNumber(slotHolding(held), *held, value);
                 return false;
             }
         }
@@ -55,10 +59,10 @@ public:
     // is the store's own: it stays as it is until the variable is next stored or released.
     const Value& fetch(GivenName name) const
     {
-        const Slot* slot = slotOf(name);
-        return slot != nullptr ? slot->value : Undefined;
+        const Value* held = valueOf(name);
+        return held != nullptr ? *held : Undefined;
     }
-    bool exists(GivenName name) const { return slotOf(name) != nullptr; }
+    bool exists(GivenName name) const { return valueOf(name) != nullptr; }
     // How often the live values have been compacted into the other region.
     int compactions() const { return compactions_; }
 
@@ -73,7 +77,7 @@ public:
         for (int s = 0; s < Slots; ++s) {
             if (slots_[static_cast<std::size_t>(s)].live) {
                 const Slot& slot = slots_[static_cast<std::size_t>(s)];
-                f(std::string_view(slot.name, slot.nameLength), slot.value, slot.owner);
+                f(std::string_view(slot.name, slot.nameLength), values_[s], slot.owner);
             }
         }
     }
@@ -102,9 +106,6 @@ private:
         std::uint16_t offset = 0;
         std::uint16_t size = 0;
         int next = -1;  // the next name of the same hash bucket
-        // The value decoded beside its stored bytes, which stay the value's record and take
-        // the region's room: every store writes both, and a fetch reads this one.
-        Value value;
     };
     static constexpr int Buckets = 64;
     // The slots that literals resolved to, by the literal's address, open addressing. Only
@@ -114,51 +115,53 @@ private:
     static constexpr std::size_t ResolvedLiterals = std::size_t{1} << ResolvedLiteralBits;
     static constexpr std::size_t ResolvedLiteralsKept = ResolvedLiterals * 3 / 4;
     // The slot by its address, so that a look is two loads deep: the entry, then the slot.
-    // A literal whose variable was released keeps its entry with no slot.
+    // A literal whose variable was released keeps its entry with no value.
     struct ResolvedLiteral {
         const char* data = nullptr;
-        Slot* slot = nullptr;
+        Value* value = nullptr;
     };
 
-    // The named variable's slot, null when there is none. A literal met before is one look
-    // at its entry: every statement's way, in line.
-    Slot* slotOf(GivenName name) const
+    // The named variable's decoded value, null when there is no such variable. A literal met
+    // before is one look at its entry: every statement's way, in line.
+    Value* valueOf(GivenName name) const
     {
-        if (!name.literal()) return slotAt(find(normalise(name.text())));
+        if (!name.literal()) return valueAt(find(normalise(name.text())));
         const char* data = name.text().data();
         for (std::size_t i = name.entryIn<ResolvedLiteralBits>();; i = (i + 1) % ResolvedLiterals) {
             const ResolvedLiteral& entry = resolved_[i];
-            if (entry.data == data) return entry.slot != nullptr ? entry.slot : resolveLiteral(i, name.text());
+            if (entry.data == data) return entry.value != nullptr ? entry.value : resolveLiteral(i, name.text());
             if (entry.data == nullptr) return resolveLiteral(i, name.text());
         }
     }
-    // The slot of an index that find() gave, null for none. The store hands out its slots to
-    // its own members, const or not, as its own.
-    Slot* slotAt(int s) const { return s < 0 ? nullptr : const_cast<Slot*>(&slots_[static_cast<std::size_t>(s)]); }
-    // The literal's slot by its name, kept in entry `i` (its own or the free one its probe
+    // The value of the slot that find() gave, null for none.
+    Value* valueAt(int s) const { return s < 0 ? nullptr : values_ + s; }
+    Slot& slotHolding(const Value* value) { return slots_[static_cast<std::size_t>(value - values_)]; }
+    const Slot& slotHolding(const Value* value) const { return slots_[static_cast<std::size_t>(value - values_)]; }
+    // The literal's value by its name, kept in entry `i` (its own or the free one its probe
     // reached) when the variable exists.
-    Slot* resolveLiteral(std::size_t i, std::string_view name) const;
+    Value* resolveLiteral(std::size_t i, std::string_view name) const;
 
     static int bucketOf(const Name& name);
     int find(const Name& name) const;
     void unlink(int slot);
     // The literals' entries of released slots lose them.
     void forgetReleased();
-    // The value as decoding its stored bytes gives it.
-    static void keepDecoded(Slot& slot, const Value& value);
+    // The value decoded beside its stored bytes, which stay the value's record and take the
+    // region's room: every store writes both, and a fetch reads the decoded one. It is made
+    // as decoding the bytes gives it.
+    static void keepDecoded(Value& held, const Value& value);
     // The store of any value: in place, in new room, or into a new variable.
     bool storeAny(GivenName name, const Value& value, int level);
     // A number over the number a slot holds: the same 11 bytes, tag included, rewritten in
-    // place, and the decoded copy beside them.
-    // (The value may be the slot's own.)
-    void rewriteNumber(Slot& slot, const Value& value)
+    // place, and the decoded copy beside them. (The value may be the held one itself.)
+    void rewriteNumber(const Slot& slot, Value& held, const Value& value)
     {
         auto* p = reinterpret_cast<unsigned char*>(region(active_) + slot.offset);
         double x = value.num();
         p[1] = static_cast<std::uint8_t>(value.width());
         p[2] = static_cast<std::uint8_t>(value.decimals());
         std::memcpy(p + 3, &x, sizeof x);
-        slot.value = Value::number(x, value.width(), value.decimals());
+        held = Value::number(x, value.width(), value.decimals());
     }
     // Room for `size` bytes in the active region, compacting when it is full.
     std::uint16_t allocate(std::size_t size);
@@ -168,6 +171,8 @@ private:
     std::array<Slot, Slots> slots_{};
     std::array<int, Buckets> buckets_{};
     std::byte* memory_ = nullptr;
+    // Slot s's decoded value, made when the slot is given a variable.
+    Value* values_ = nullptr;
     int active_ = 0;
     std::size_t top_ = 0;
     int live_ = 0;
