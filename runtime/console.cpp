@@ -49,14 +49,6 @@ constexpr std::size_t Block = 8;       // characters of a text looked at or copi
 constexpr std::size_t FillBlock = 16;  // cells of an erased run stored at once
 static_assert(sizeof(Cell) == 2, "a cell is its character byte and its attribute byte");
 
-// The control characters that writeChar gives a meaning of their own; every other character
-// takes a cell.
-constexpr bool isControl(std::uint8_t c)
-{
-    constexpr std::uint32_t Controls = (1u << '\r') | (1u << '\n') | (1u << Bell);
-    return c < 32 && ((Controls >> c) & 1u) != 0;
-}
-
 // Whether any of the 8 characters at `text` is below 32, the only ones that can be controls:
 // such a character sets its top bit when 32 is taken from each, and one from 128 on is masked
 // out by ~w. A borrow can flag a character only above one that is below 32 itself, so the
@@ -77,31 +69,51 @@ std::size_t plainRun(const char* text, std::size_t n)
         while (i + Block <= n && !anyBelow32(text + i)) i += Block;
         if (i + Block > n && !anyBelow32(text + n - Block)) return n;
     }
-    while (i < n && !isControl(static_cast<std::uint8_t>(text[i]))) ++i;
+    while (i < n && !isControlCharacter(static_cast<std::uint8_t>(text[i]))) ++i;
     return i;
 }
 
-// Block characters of text into as many cells of one colour, laid out as the cells are (the
+// N characters of text into as many cells of one colour, laid out as the cells are (the
 // character, then the attribute): the compiler interleaves the two in vector registers.
+template <std::size_t N>
 void putBlock(Cell* cells, const char* text, std::uint8_t attribute)
 {
-    std::uint8_t bytes[2 * Block];
-    for (std::size_t j = 0; j < Block; ++j) {
+    std::uint8_t bytes[2 * N];
+    for (std::size_t j = 0; j < N; ++j) {
         bytes[2 * j] = static_cast<std::uint8_t>(text[j]);
         bytes[2 * j + 1] = attribute;
     }
     std::memcpy(static_cast<void*>(cells), bytes, sizeof bytes);
 }
 
-// The n characters of text into n cells of one colour.
+// The n characters of text into n cells of one colour. A text on the screen lies within one
+// row, so the blocks are written one after the other without a loop: inside a loop the
+// compiler builds each block's cells a byte at a time instead of in vector registers. Only a
+// text longer than a row (never the screen's) takes a loop.
 void putCells(Cell* cells, const char* text, std::size_t n, std::uint8_t attribute)
 {
-    if (n < Block) {
+    constexpr std::size_t Wide = 2 * Block;
+    constexpr auto Row = static_cast<std::size_t>(ScreenCols);
+    static_assert(Row <= 5 * Wide, "a row is written in at most five blocks");
+    if (n > Row) {
         for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attribute};
         return;
     }
-    for (std::size_t i = 0; i + Block < n; i += Block) putBlock(cells + i, text + i, attribute);
-    putBlock(cells + n - Block, text + n - Block, attribute);
+    if (n >= Wide) {
+        if (n > Wide) putBlock<Wide>(cells, text, attribute);
+        if (n > 2 * Wide) putBlock<Wide>(cells + Wide, text + Wide, attribute);
+        if (n > 3 * Wide) putBlock<Wide>(cells + 2 * Wide, text + 2 * Wide, attribute);
+        if (n > 4 * Wide) putBlock<Wide>(cells + 3 * Wide, text + 3 * Wide, attribute);
+        putBlock<Wide>(cells + n - Wide, text + n - Wide, attribute);
+    } else if (n >= Block) {
+        putBlock<Block>(cells, text, attribute);
+        putBlock<Block>(cells + n - Block, text + n - Block, attribute);
+    } else if (n >= Block / 2) {
+        putBlock<Block / 2>(cells, text, attribute);
+        putBlock<Block / 2>(cells + n - Block / 2, text + n - Block / 2, attribute);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attribute};
+    }
 }
 
 // n cells set to one cell.
@@ -219,6 +231,17 @@ void Console::writeText(std::string_view text)
     // writeChar's way.
     auto room = static_cast<std::size_t>(std::max(LastCol - col_, 0));
     if (text.size() <= room && plainRun(text.data(), text.size()) == text.size()) {
+        putCells(&screen_.at(row_, col_), text.data(), text.size(), current_);
+        col_ += static_cast<int>(text.size());
+        return;
+    }
+    writeTextInRuns(text);
+}
+
+void Console::writePlainText(std::string_view text)
+{
+    auto room = static_cast<std::size_t>(std::max(LastCol - col_, 0));
+    if (text.size() <= room) {
         putCells(&screen_.at(row_, col_), text.data(), text.size(), current_);
         col_ += static_cast<int>(text.size());
         return;

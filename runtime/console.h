@@ -24,6 +24,14 @@ constexpr std::uint8_t EnhancedStartAttr = 112;  // black on light grey
 // The character that rings the terminal's bell rather than taking a cell.
 constexpr std::uint8_t Bell = 7;
 
+// The characters that the character step gives a meaning of their own (a carriage return, a
+// line feed, the bell); every other character takes a cell.
+constexpr bool isControlCharacter(std::uint8_t c)
+{
+    constexpr std::uint32_t Controls = (1u << '\r') | (1u << '\n') | (1u << Bell);
+    return c < 32 && ((Controls >> c) & 1u) != 0;
+}
+
 // The attribute a ColorSpec such as "W", "B+" or "GR+/B" names.
 std::uint8_t parseColorSpec(std::string_view colorSpec);
 
@@ -55,6 +63,9 @@ public:
     // scroll the screen; everywhere else it does.
     void writeChar(std::uint8_t c);
     void writeText(std::string_view text);
+    // writeText for a text known to hold no control character, as a label written as a
+    // literal or a number shown through such a template: it is not looked through again.
+    void writePlainText(std::string_view text);
     void setScrollSuppressed(bool suppressed) { scrollSuppressed_ = suppressed; }
     bool scrollSuppressed() const { return scrollSuppressed_; }
 

@@ -162,10 +162,16 @@ void Runtime::positioned(int mode, const PositionedArguments& a, const Value& co
 
     if (shown != nullptr) {
         console_.pollKeyboard();
-        ValueText text;
-        formatShown(*shown, showTemplate, testFlag(GLOBAL_DECIMALS), text, &shapes_);
-        if (onPrinter) printer_.countedText(text);
-        else console_.writeText(text);
+        if (shown->isText() && showTemplate == nullptr) {
+            // A character value shows its own characters: they go out without a copy.
+            if (onPrinter) printer_.countedText(shown->chars());
+            else console_.writeText(shown->chars());
+        } else {
+            ValueText text;
+            formatShown(*shown, showTemplate, testFlag(GLOBAL_DECIMALS), text, &shapes_);
+            if (onPrinter) printer_.countedText(text);
+            else console_.writeText(text);
+        }
     }
     if (variableName != nullptr) {
         if (onPrinter) return;  // fields are only registered on the screen
@@ -222,14 +228,58 @@ void Runtime::registerField(const Value& variableName, const Value* fieldTemplat
 
 // The shown statements name their arguments where they stand, without copying them into a
 // list: a schedule line shows eight values.
-void Runtime::say(const Value& row, const Value& column, const Value& shown)
+// A label written as a literal: what positioned shows of it as a character value, without
+// the value, and with its characters known to take a cell each.
+void Runtime::say(const Value& row, const Value& column, LiteralText text)
+{
+    NoScrollWhile noScroll(console_);
+    int r = toInteger(row);
+    int c = toInteger(column);
+    if (printer_.output() == OutputDevice::Printer) {
+        printer_.moveTo(r, c, testFlag(EJECT_FORM_FEED));
+        console_.pollKeyboard();
+        printer_.countedText(text.view());
+        return;
+    }
+    console_.placeCursor(r, c);
+    console_.pollKeyboard();
+    if (text.plain()) console_.writePlainText(text.view());
+    else console_.writeText(text.view());
+}
+
+// A value shown through a template written as a literal: a number takes the template's shape
+// kept beside the literal's address; what else a template can show goes the general way.
+void Runtime::say(const Value& row, const Value& column, const Value& shown, LiteralText showTemplate)
+{
+    if (!shown.isNumber()) {
+        sayThrough(row, column, shown, Value::text(showTemplate.view()));
+        return;
+    }
+    NoScrollWhile noScroll(console_);
+    int r = toInteger(row);
+    int c = toInteger(column);
+    bool onPrinter = printer_.output() == OutputDevice::Printer;
+    if (onPrinter) printer_.moveTo(r, c, testFlag(EJECT_FORM_FEED));
+    else console_.placeCursor(r, c);
+    console_.pollKeyboard();
+    ValueText text;
+    const TemplateShape& shape = shapes_.ofLiteral(showTemplate.data(), showTemplate.size());
+    formatShownNumber(shown, showTemplate.view(), shape, testFlag(GLOBAL_DECIMALS), text);
+    // A number's own characters are digits, signs, points, blanks and fills: the text holds a
+    // control character only when the template does.
+    if (onPrinter) printer_.countedText(text);
+    else if (showTemplate.plain()) console_.writePlainText(text);
+    else console_.writeText(text);
+}
+
+void Runtime::sayValue(const Value& row, const Value& column, const Value& shown)
 {
     PositionedArguments a;
     a.shown = &shown;
     positioned(SHOW, a, column, row);
 }
 
-void Runtime::say(const Value& row, const Value& column, const Value& shown, const Value& showTemplate)
+void Runtime::sayThrough(const Value& row, const Value& column, const Value& shown, const Value& showTemplate)
 {
     PositionedArguments a;
     a.showTemplate = &showTemplate;
@@ -253,7 +303,7 @@ void Runtime::sayThenGet(const Value& row, const Value& column, const Value& sho
     positionedStatement(SHOW | FIELD, {Value::text(name), shown}, column, row);
 }
 
-void Runtime::erase(const Value& row, const Value& column) { positionedStatement(0, {}, column, row); }
+void Runtime::erase(const Value& row, const Value& column) { positioned(0, PositionedArguments{}, column, row); }
 
 void Runtime::setFieldMarks(std::string_view marks)
 {

@@ -7,11 +7,13 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "runtime/console.h"
 #include "runtime/errors.h"
 #include "runtime/fields.h"
 #include "runtime/given_name.h"
+#include "runtime/literal_text.h"
 #include "runtime/modules.h"
 #include "runtime/printer.h"
 #include "runtime/template_shapes.h"
@@ -48,8 +50,25 @@ public:
     // Positioned statement: the arguments between mode and column present by the mode bits,
     // in the order high, low, field template, variable name, show template, shown value.
     void positionedStatement(int mode, std::initializer_list<Value> arguments, const Value& column, const Value& row);
-    void say(const Value& row, const Value& column, const Value& shown);
-    void say(const Value& row, const Value& column, const Value& shown, const Value& showTemplate);
+    // A label or a template written as a literal goes to the screen as it stands; any other
+    // shown value or template (a character value's copy, a text in a buffer) is taken as a
+    // value. A character array that is not a literal does not compile (see LiteralText).
+    void say(const Value& row, const Value& column, LiteralText text);
+    template <class Shown>
+    requires(!std::is_array_v<Shown> && std::is_convertible_v<const Shown&, Value>) void say(const Value& row,
+                                                                                             const Value& column,
+                                                                                             const Shown& shown)
+    {
+        sayValue(row, column, shown);
+    }
+    void say(const Value& row, const Value& column, const Value& shown, LiteralText showTemplate);
+    template <class Template>
+    requires(!std::is_array_v<Template> &&
+             std::is_convertible_v<const Template&, Value>) void say(const Value& row, const Value& column,
+                                                                     const Value& shown, const Template& showTemplate)
+    {
+        sayThrough(row, column, shown, showTemplate);
+    }
     void get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate);
     void get(const Value& row, const Value& column, std::string_view name, const Value& fieldTemplate, const Value& low,
              const Value& high);
@@ -116,6 +135,8 @@ private:
         const Value* shown = nullptr;
     };
     void positioned(int mode, const PositionedArguments& arguments, const Value& column, const Value& row);
+    void sayValue(const Value& row, const Value& column, const Value& shown);
+    void sayThrough(const Value& row, const Value& column, const Value& shown, const Value& showTemplate);
     void registerField(const Value& variableName, const Value* fieldTemplate, const Value* high, const Value* low);
     // The module a call names: through what the literal resolved to when it was last called
     // with the same library active, else by name.

@@ -4,17 +4,35 @@
 
 namespace kestora {
 
+namespace {
+
+// The width and decimals a number is shown with: its own, or with globalDecimals the
+// runtime-wide decimals.
+struct ShownDigits {
+    int width;
+    int decimals;
+};
+ShownDigits shownDigits(const Value& shown, bool globalDecimals)
+{
+    if (globalDecimals) return {shown.integerDigits() + decimalRoom(DecimalsSetting), DecimalsSetting};
+    return {shown.width(), shown.decimals()};
+}
+
+}  // namespace
+
+void formatShownNumber(const Value& shown, std::string_view tmpl, const TemplateShape& shape, bool globalDecimals,
+                       ValueText& out)
+{
+    ShownDigits digits = shownDigits(shown, globalDecimals);
+    templatedNumber(shown.num(), digits.width, digits.decimals, tmpl, shape, out);
+}
+
 void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out,
                  TemplateShapes* shapes)
 {
     switch (shown.kind()) {
     case Value::Kind::Number: {
-        int width = shown.width();
-        int decimals = shown.decimals();
-        if (globalDecimals) {
-            width = shown.integerDigits() + decimalRoom(DecimalsSetting);
-            decimals = DecimalsSetting;
-        }
+        auto [width, decimals] = shownDigits(shown, globalDecimals);
         if (showTemplate == nullptr) out = plain(shown.num(), width, decimals);
         else if (shapes != nullptr) templatedNumber(shown.num(), width, decimals, showTemplate->chars(), *shapes, out);
         else out = templatedNumber(shown.num(), width, decimals, showTemplate->chars());

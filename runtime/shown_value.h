@@ -11,5 +11,8 @@ namespace kestora {
 // template's shape comes from `shapes` when given, else it is worked out afresh.
 void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out,
                  TemplateShapes* shapes = nullptr);
+// A number shown through a template already cut to MaxTemplateLength, whose shape is known.
+void formatShownNumber(const Value& shown, std::string_view tmpl, const TemplateShape& shape, bool globalDecimals,
+                       ValueText& out);
 
 }  // namespace kestora

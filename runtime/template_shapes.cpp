@@ -45,9 +45,21 @@ const TemplateShape& TemplateShapes::workedOut(std::string_view tmpl)
     }
     Entry& entry = entries_[entryOf(tmpl)];
     entry.length = tmpl.size();
+    entry.literal = nullptr;
     if (!tmpl.empty()) std::memcpy(entry.text, tmpl.data(), tmpl.size());
     entry.shape = templateShape(tmpl);
     return entry.shape;
+}
+
+const TemplateShape& TemplateShapes::boundToLiteral(const char* data, std::size_t length)
+{
+    std::string_view tmpl{data, length};
+    const TemplateShape& shape = of(tmpl);
+    if (length > TextLength) return shape;  // the scratch shape, worked out every time
+    std::size_t at = entryOf(tmpl);
+    entries_[at].literal = data;
+    literals_[literalSlot(data)] = static_cast<std::uint8_t>(at);
+    return shape;
 }
 
 }  // namespace kestora

@@ -61,6 +61,19 @@ public:
         return workedOut(tmpl);
     }
 
+    // The shape of a template written as a literal (at most MaxTemplateLength characters):
+    // its characters stay at one address for the whole run, so the entry it was last found in
+    // is kept beside that address, and a hit costs a comparison of addresses, without reading
+    // the template. The entry still names the literal only while it holds its text; another
+    // template filling it, or another copy of the same text found there, sends the literal
+    // through `of` again.
+    const TemplateShape& ofLiteral(const char* data, std::size_t length)
+    {
+        const Entry& entry = entries_[literals_[literalSlot(data)]];
+        if (entry.literal == data && entry.length == length) return entry.shape;
+        return boundToLiteral(data, length);
+    }
+
 private:
     static constexpr int EntryBits = 6;
     static constexpr std::size_t Entries = std::size_t{1} << EntryBits;
@@ -88,6 +101,16 @@ private:
     }
     // The template's shape put into its entry, or for a long one into the scratch shape.
     const TemplateShape& workedOut(std::string_view tmpl);
+    // The literal's shape found or worked out by its text, its entry then kept for it.
+    const TemplateShape& boundToLiteral(const char* data, std::size_t length);
+    // Literals lie side by side in the program's constants: the address is spread over the
+    // table by a multiplicative hash of all its bits.
+    static std::size_t literalSlot(const char* data)
+    {
+        constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>((std::uint64_t{reinterpret_cast<std::uintptr_t>(data)} * Spread) >>
+                                        (64 - LiteralBits));
+    }
 
     // Templates longer than this are worked out every time, into the scratch shape.
     static constexpr std::size_t TextLength = 32;
@@ -95,9 +118,15 @@ private:
         // No kept template is this long, so no entry matches before it is filled.
         std::size_t length = TextLength + 1;
         char text[TextLength] = {};
+        // The literal whose text this is, when one was last found here.
+        const char* literal = nullptr;
         TemplateShape shape;
     };
     Entry entries_[Entries];
+    static constexpr int LiteralBits = 6;
+    // The entry each literal was last found in; one that holds another text fails the check.
+    std::uint8_t literals_[std::size_t{1} << LiteralBits] = {};
+    static_assert(Entries <= 256);
     TemplateShape scratch_;
 };
 

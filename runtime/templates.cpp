@@ -607,14 +607,11 @@ ValueText templatedNumberByDefinition(double x, int width, int decimals, std::st
     return out;
 }
 
-namespace {
-
-// The templated number, the template already cut and its shape worked out. Most numbers a
-// program shows are rounded once and go through a template of digits, commas and a point:
-// they are laid straight into the template. Both second forms worked out in digits hold the
-// template's decimals, unless the template has more than a plain form shows.
-void templatedNumberOfShape(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape,
-                            ValueText& out)
+// Most numbers a program shows are rounded once and go through a template of digits, commas
+// and a point: they are laid straight into the template. Both second forms worked out in
+// digits hold the template's decimals, unless the template has more than a plain form shows.
+void templatedNumber(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape,
+                     ValueText& out)
 {
     bool fitting = shape.digits.decimals <= PlainMaxDecimals;
     ValueText second;
@@ -633,14 +630,12 @@ void templatedNumberOfShape(double x, int width, int decimals, std::string_view 
     layOut(second.view(), shape, tmpl, out, fitting);
 }
 
-}  // namespace
-
 ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
 {
     tmpl = cutTemplate(tmpl);
     TemplateShape shape = templateShape(tmpl);
     ValueText out;
-    templatedNumberOfShape(x, width, decimals, tmpl, shape, out);
+    templatedNumber(x, width, decimals, tmpl, shape, out);
     return out;
 }
 
@@ -654,7 +649,7 @@ ValueText templatedNumber(double x, int width, int decimals, std::string_view tm
 void templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes, ValueText& out)
 {
     tmpl = cutTemplate(tmpl);
-    templatedNumberOfShape(x, width, decimals, tmpl, shapes.of(tmpl), out);
+    templatedNumber(x, width, decimals, tmpl, shapes.of(tmpl), out);
 }
 
 ValueText fieldNumberText(double x, std::string_view tmpl)

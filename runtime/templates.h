@@ -33,6 +33,9 @@ ValueText templatedNumber(double x, int width, int decimals, std::string_view tm
 // The same, written into `out`: as every shown number is built, with no copy of the text on
 // its way to the screen.
 void templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes, ValueText& out);
+// The same, the template already cut to MaxTemplateLength and `shape` its shape.
+void templatedNumber(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape,
+                     ValueText& out);
 // The same text built as defined, through the text of the first plain form: what
 // templatedNumber is checked against.
 ValueText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl);

@@ -162,11 +162,13 @@ TEST(ConsoleText, ATextLandsAsItsCharactersOneByOne)
     Printer printer{device};
     Console whole{terminal, printer};
     Console byChar{terminal, printer};
+    Console plain{terminal, printer};  // writePlainText, for the texts without a control character
     std::string plainChars;
     for (int c = 1; c < 256; ++c)
         if (c != '\r' && c != '\n' && c != Bell) plainChars += static_cast<char>(c);
     int texts = 0;
-    for (int length : {0, 1, 5, 7, 8, 9, 15, 16, 17, 40, 79, 80, 81, 200}) {
+    for (int length :
+         {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 47, 48, 49, 63, 64, 65, 78, 79, 80, 81, 200}) {
         for (int control = -1; control < length; ++control) {
             for (char controlChar : {'\r', '\n', static_cast<char>(Bell)}) {
                 std::string text;
@@ -176,7 +178,7 @@ TEST(ConsoleText, ATextLandsAsItsCharactersOneByOne)
                 for (int col : {0, 3, 64, 71, 72, 78, 79}) {
                     ++texts;
                     auto attribute = static_cast<std::uint8_t>(texts % 256);
-                    for (Console* console : {&whole, &byChar}) {
+                    for (Console* console : {&whole, &byChar, &plain}) {
                         console->setColor(std::to_string(attribute % 8) + "/" + std::to_string(attribute / 16 % 8));
                         console->setScrollSuppressed(texts % 2 == 0);
                         console->placeCursor(texts % 25, col);
@@ -187,6 +189,16 @@ TEST(ConsoleText, ATextLandsAsItsCharactersOneByOne)
                         << "length " << length << ", control at " << control << ", column " << col;
                     ASSERT_EQ(whole.cursorRow(), byChar.cursorRow());
                     ASSERT_EQ(whole.cursorCol(), byChar.cursorCol());
+                    if (control < 0) {
+                        plain.writePlainText(text);
+                        ASSERT_TRUE(plain.screen().cells == byChar.screen().cells)
+                            << "written as plain, length " << length << ", column " << col;
+                        ASSERT_EQ(plain.cursorRow(), byChar.cursorRow());
+                        ASSERT_EQ(plain.cursorCol(), byChar.cursorCol());
+                    } else {
+                        plain.screen().cells = byChar.screen().cells;
+                        plain.placeCursor(byChar.cursorRow(), byChar.cursorCol());
+                    }
                 }
                 if (control < 0) break;
             }

@@ -153,3 +153,101 @@ TEST_F(PositionedStatementTest, OnThePrinterTheShowPartPrintsAndTheFieldPartIsIg
 
 }  // namespace
 }  // namespace kestora::test
+
+namespace kestora::test {
+namespace {
+
+// A shown statement written with a literal label or template shows what it shows with the
+// same text as a character value: on the screen (the cells, the cursor, the bell, the last
+// cell that does not scroll) and on the printer.
+struct LiteralOrValue {
+    std::function<void(Runtime&)> literal;
+    std::function<void(Runtime&)> value;
+};
+#define KESTORA_SAY_BOTH(row, col, text)                                                                               \
+    LiteralOrValue                                                                                                     \
+    {                                                                                                                  \
+        [](Runtime& r) { r.say(row, col, text); }, [](Runtime& r) { r.say(row, col, Value(text)); }                    \
+    }
+#define KESTORA_SAY_THROUGH_BOTH(row, col, shown, tmpl)                                                                \
+    LiteralOrValue                                                                                                     \
+    {                                                                                                                  \
+        [](Runtime& r) { r.say(row, col, shown, tmpl); }, [](Runtime& r) { r.say(row, col, shown, Value(tmpl)); }      \
+    }
+
+struct Outcome {
+    ScreenModel screen;
+    int beeps = 0;
+    std::string printed;
+};
+
+Outcome outcomeOf(const std::function<void(Runtime&)>& statement, bool onPrinter, bool globalDecimals)
+{
+    VirtualTerminal terminal;
+    MemoryPrinterDevice printer;
+    Runtime rt{terminal, printer};
+    Outcome out;
+    runAsMain(rt, [&](Runtime& r) {
+        r.store("m_amount", number(-1234567.125, 13, 3));
+        r.store("m_small", number(0.5, 4, 2));
+        r.store("m_name", "abcdefghij");
+        r.store("m_truth", Value::logical(true));
+        r.setFlag(GLOBAL_DECIMALS, globalDecimals);
+        if (onPrinter) r.selectDevice(OutputDevice::Printer);
+        // Twice: the second time the shapes come from what the first kept.
+        statement(r);
+        statement(r);
+        r.selectDevice(OutputDevice::Screen);
+        out.screen = r.console().screen();
+    });
+    out.beeps = terminal.beeps();
+    out.printed = printer.bytes();
+    return out;
+}
+
+TEST(LiteralStatements, ShowWhatTheSameTextAsAValueShows)
+{
+    const LiteralOrValue statements[] = {
+        KESTORA_SAY_BOTH(3, 4, ""),
+        KESTORA_SAY_BOTH(3, 4, "a"),
+        KESTORA_SAY_BOTH(3, 4, "Total paid this year ................. "),
+        KESTORA_SAY_BOTH(24, 76, "ENDS"),
+        KESTORA_SAY_BOTH(24, 70, "past the last cell"),
+        KESTORA_SAY_BOTH(10, 0, "12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+        KESTORA_SAY_BOTH(5, 75, "wraps\ronto\nrows\a"),
+        KESTORA_SAY_BOTH(5, 5, "up to\0 the NUL"),
+        KESTORA_SAY_BOTH(-3, 200, "pulled back"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_amount"), "99,999,999.99"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_amount"), "9,999"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_amount"), "$$$,$$9.99*"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_amount"), "9,999,999,999,999,999,999,999,999,999,999,999.99"),
+        KESTORA_SAY_THROUGH_BOTH(6, 70, r.var("m_amount"), "99,999,999.99"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_small"), "99\n99.99"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_small"), "9999"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_small"), ""),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_name"), "!!!XX"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_truth"), "99"),
+        KESTORA_SAY_THROUGH_BOTH(6, 10, r.var("m_missing"), "99"),
+    };
+    int n = 0;
+    for (const LiteralOrValue& statement : statements) {
+        for (bool onPrinter : {false, true}) {
+            for (bool globalDecimals : {false, true}) {
+                Outcome literal = outcomeOf(statement.literal, onPrinter, globalDecimals);
+                Outcome value = outcomeOf(statement.value, onPrinter, globalDecimals);
+                EXPECT_TRUE(literal.screen.cells == value.screen.cells) << "statement " << n;
+                EXPECT_EQ(literal.screen.cursorRow, value.screen.cursorRow) << "statement " << n;
+                EXPECT_EQ(literal.screen.cursorCol, value.screen.cursorCol) << "statement " << n;
+                EXPECT_EQ(literal.beeps, value.beeps) << "statement " << n;
+                EXPECT_EQ(literal.printed, value.printed) << "statement " << n;
+            }
+        }
+        ++n;
+    }
+}
+
+#undef KESTORA_SAY_BOTH
+#undef KESTORA_SAY_THROUGH_BOTH
+
+}  // namespace
+}  // namespace kestora::test

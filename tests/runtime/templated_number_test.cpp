@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/short_text.h"
 #include "runtime/template_shapes.h"
@@ -247,6 +248,73 @@ TEST(ShortText, AnyDifferingCharacterMakesTwoTextsUnequal)
             other[at] = '#';
             EXPECT_FALSE(sameShortText(text.data(), other.data(), length)) << length << " at " << at;
         }
+    }
+}
+
+}  // namespace
+}  // namespace kestora
+
+namespace kestora {
+namespace {
+
+// Templates held as a program's literals are: at fixed addresses, several with the same text.
+// clang-format off
+constexpr char LiteralA[] = "99,999,999.99";
+constexpr char LiteralB[] = "99,999,999.99";
+constexpr char LiteralYear[] = "9999";
+constexpr char LiteralFill[] = "$$$,$$9.99*";
+constexpr char LiteralLong[] = "9,999,999,999,999,999,999,999,999,999,999,999.99";
+constexpr char LiteralEmpty[] = "";
+constexpr char LiteralCut[] = "99,999.99\0 9";
+// clang-format on
+
+// The shape kept beside a literal's address is that literal's, however the literals take
+// turns in the table: copies of one text at two addresses, more literals than the table has
+// places for (so that they share places), and the texts that fill an entry by their text
+// between them.
+TEST(TemplatedNumber, ATemplateLiteralTakesItsOwnShape)
+{
+    failures = 0;
+    std::vector<std::string_view> literals = {
+        {LiteralA, sizeof LiteralA - 1},
+        {LiteralB, sizeof LiteralB - 1},
+        {LiteralYear, sizeof LiteralYear - 1},
+        {LiteralFill, sizeof LiteralFill - 1},
+        {LiteralLong, sizeof LiteralLong - 1},
+        {LiteralEmpty, 0},
+        {LiteralCut, 9},
+        {LiteralCut, sizeof LiteralCut - 1},
+    };
+    for (std::string_view tmpl : Templates) literals.push_back(tmpl);
+    for (std::string_view tmpl : EdgeTemplates) literals.push_back(tmpl);
+    // Many literals of distinct texts, to share the table's places.
+    static std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(std::string(static_cast<std::size_t>(i % 7 + 1), '9') + "," +
+                       std::string(static_cast<std::size_t>(i / 7 % 3 + 1), '9') + "." +
+                       std::string(static_cast<std::size_t>(i / 21 % 4), '9'));
+    for (const std::string& text : many) literals.emplace_back(text);
+
+    TemplateShapes shapes;
+    ValueText out;
+    std::mt19937_64 random(20260419);
+    std::uniform_int_distribution<std::size_t> pick(0, literals.size() - 1);
+    const double numbers[] = {0, 0.5, -0.5, 1234.565, -98765432.1, 1e9, 0.004999, 99999999.995, 7};
+    for (int i = 0; i < 200000; ++i) {
+        std::string_view tmpl = literals[i % 3 == 0 ? static_cast<std::size_t>(i / 3) % literals.size() : pick(random)];
+        double x = numbers[static_cast<std::size_t>(i) % std::size(numbers)];
+        int width = 5 + i % 11;
+        int decimals = i % 4;
+        // Now and then the same text through the table by its text, as a character value's
+        // copy reaches it.
+        if (i % 5 == 0) {
+            std::string copy(tmpl);
+            templatedNumber(x, width, decimals, copy, shapes, out);
+        }
+        templatedNumber(x, width, decimals, tmpl, shapes.ofLiteral(tmpl.data(), tmpl.size()), out);
+        auto defined = templatedNumberByDefinition(x, width, decimals, tmpl);
+        if (out.view() != defined.view())
+            report(x, width, decimals, tmpl, out.view(), defined.view(), "by the literal");
     }
 }
 
