@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -405,7 +406,8 @@ struct RoundedOnce {
 // is the number rounded half up once. Near a half, when a form does not fit its width, for a
 // negative number that shows as zero (whose sign depends on the first form) and for large or
 // non-finite numbers, it gives up (false).
-bool roundOnce(double x, int width, int decimals, const TemplateDigits& target, RoundedOnce& out)
+[[gnu::always_inline]] inline bool roundOnce(double x, int width, int decimals, const TemplateDigits& target,
+                                             RoundedOnce& out)
 {
     int w = std::clamp(width, 0, 255);
     int d = std::clamp(decimals, 0, PlainMaxDecimals);
@@ -461,13 +463,26 @@ void writeSecondPlain(const RoundedOnce& r, ValueText& out)
     out.assign({text, static_cast<std::size_t>(r.room)});
 }
 
+// The `count` lowest digits of n into the places given from right to left, two at a time.
+template <class Whole>
+void placeDigits(Whole n, int count, const std::uint8_t* place, char* out)
+{
+    int k = 0;
+    for (; k + 2 <= count; k += 2, n /= 100) {
+        const char* pair = DigitPairs + 2 * (n % 100);
+        out[place[k]] = pair[1];
+        out[place[k + 1]] = pair[0];
+    }
+    if (k < count) out[place[k]] = static_cast<char>('0' + n % 10);
+}
+
 // A number rounded once laid straight into a template of digit positions, commas and a point
 // only (`out` holds the template's length): the template's commas and point stay where they
 // stand and its digit positions take the number's digits from the right, decimals and
 // integer digits alike; in front of the leading integer digit the next place, comma or digit
 // position, takes the minus sign and every place further left a blank. This is what
 // layOutPlainDigits makes of the number's second plain form, without writing that text first.
-void layOutRounded(const RoundedOnce& r, const TemplateShape& shape, char* out)
+[[gnu::always_inline]] inline void layOutRounded(const RoundedOnce& r, const TemplateShape& shape, char* out)
 {
     const std::uint8_t* place = shape.digitPlaces;
     int count = r.decimals + r.intDigits;
@@ -491,14 +506,9 @@ void layOutRounded(const RoundedOnce& r, const TemplateShape& shape, char* out)
     }
     if (r.negative) out[front] = '-';
 
-    std::uint64_t n = r.units;
-    int k = 0;
-    for (; k + 2 <= count; k += 2, n /= 100) {
-        const char* pair = DigitPairs + 2 * (n % 100);
-        out[place[k]] = pair[1];
-        out[place[k + 1]] = pair[0];
-    }
-    if (k < count) out[place[k]] = static_cast<char>('0' + n % 10);
+    // Most numbers shown are below 2^32 units, whose pairs come from 32-bit divisions.
+    if (r.units <= UINT32_MAX) placeDigits(static_cast<std::uint32_t>(r.units), count, place, out);
+    else placeDigits(r.units, count, place, out);
 }
 
 // The second plain form of the two-pass definition, worked out on the decimal digits of the
@@ -610,8 +620,12 @@ ValueText templatedNumberByDefinition(double x, int width, int decimals, std::st
 // Most numbers a program shows are rounded once and go through a template of digits, commas
 // and a point: they are laid straight into the template. Both second forms worked out in
 // digits hold the template's decimals, unless the template has more than a plain form shows.
-void templatedNumber(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape,
-                     ValueText& out)
+namespace {
+
+// Every way but the one most numbers take: kept out of line, so that the common way needs none
+// of the room and registers these take.
+[[gnu::noinline]] void templatedNumberOtherwise(double x, int width, int decimals, std::string_view tmpl,
+                                                const TemplateShape& shape, ValueText& out)
 {
     bool fitting = shape.digits.decimals <= PlainMaxDecimals;
     ValueText second;
@@ -628,6 +642,21 @@ void templatedNumber(double x, int width, int decimals, std::string_view tmpl, c
         fitting = false;
     }
     layOut(second.view(), shape, tmpl, out, fitting);
+}
+
+}  // namespace
+
+void templatedNumber(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape,
+                     ValueText& out)
+{
+    if (shape.plainDigits && shape.digits.decimals <= PlainMaxDecimals) {
+        RoundedOnce rounded;
+        if (roundOnce(x, width, decimals, shape.digits, rounded)) {
+            layOutRounded(rounded, shape, out.overwrite(shape.length));
+            return;
+        }
+    }
+    templatedNumberOtherwise(x, width, decimals, tmpl, shape, out);
 }
 
 ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl)
