@@ -116,7 +116,8 @@ void putCells(Cell* cells, const char* text, std::size_t n, std::uint8_t attribu
     }
 }
 
-// n cells set to one cell.
+// n cells set to one cell, FillBlock at a time, the last block overlapping the one before it:
+// the whole screen.
 void fillCells(Cell* cells, std::size_t n, Cell value)
 {
     if (n < FillBlock) {
@@ -131,6 +132,40 @@ void fillCells(Cell* cells, std::size_t n, Cell value)
     auto store = [&](std::size_t at) { std::memcpy(static_cast<void*>(cells + at), bytes, sizeof bytes); };
     for (std::size_t i = 0; i + FillBlock < n; i += FillBlock) store(i);
     store(n - FillBlock);
+}
+
+// N cells set to one cell.
+template <std::size_t N>
+void fillBlock(Cell* cells, Cell value)
+{
+    std::uint8_t bytes[2 * N];
+    for (std::size_t j = 0; j < N; ++j) {
+        bytes[2 * j] = value.ch;
+        bytes[2 * j + 1] = value.attr;
+    }
+    std::memcpy(static_cast<void*>(cells), bytes, sizeof bytes);
+}
+
+// n cells of one row (at most a row's) set to one cell: in straight blocks, as putCells writes
+// a row's text.
+void fillRowCells(Cell* cells, std::size_t n, Cell value)
+{
+    constexpr auto Row = static_cast<std::size_t>(ScreenCols);
+    static_assert(Row <= 5 * FillBlock, "a row is filled in at most five blocks");
+    if (n > Row) {
+        fillCells(cells, n, value);
+    } else if (n >= FillBlock) {
+        if (n > FillBlock) fillBlock<FillBlock>(cells, value);
+        if (n > 2 * FillBlock) fillBlock<FillBlock>(cells + FillBlock, value);
+        if (n > 3 * FillBlock) fillBlock<FillBlock>(cells + 2 * FillBlock, value);
+        if (n > 4 * FillBlock) fillBlock<FillBlock>(cells + 3 * FillBlock, value);
+        fillBlock<FillBlock>(cells + n - FillBlock, value);
+    } else if (n >= FillBlock / 2) {
+        fillBlock<FillBlock / 2>(cells, value);
+        fillBlock<FillBlock / 2>(cells + n - FillBlock / 2, value);
+    } else {
+        std::fill_n(cells, n, value);
+    }
 }
 
 }  // namespace
@@ -264,7 +299,7 @@ void Console::writeTextInRuns(std::string_view text)
 
 void Console::fillRow(int row, int fromCol, int toCol)
 {
-    fillCells(&screen_.at(row, fromCol), static_cast<std::size_t>(toCol - fromCol + 1), Cell{Blank, current_});
+    fillRowCells(&screen_.at(row, fromCol), static_cast<std::size_t>(toCol - fromCol + 1), Cell{Blank, current_});
 }
 
 void Console::eraseToEndOfLine(bool below)
