@@ -15,7 +15,8 @@
 // number shows the second plain form of the exact computation (the first one read back, with
 // the template's digits); through any template a templated number is the one built as
 // defined, through the text of its first plain form, both with its shape worked out afresh
-// and taken from a table of shapes into a reused text, as the runtime shows it; a templated
+// and taken from a table of shapes into a reused text, as the runtime shows it (an application
+// template also as a literal, its shape kept beside its address); a templated
 // character value is as long as the shorter of value and template; every text comes out the
 // same when built twice.
 #include <algorithm>
@@ -198,6 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     templatedNumber(x, width, decimals, tmpl, shapes, reused);
     if (reused.view() != defined.view())
         fail("templated number through the shape table not as defined", x, width, decimals, tmpl, reused.view());
+    if (selector < 0x80) {
+        // An application template is one of the program's literals, its shape kept beside its
+        // address as a statement that writes it shows a number.
+        templatedNumber(x, width, decimals, tmpl, shapes.ofLiteral(tmpl.data(), tmpl.size()), reused);
+        if (reused.view() != defined.view())
+            fail("templated number through a literal's shape not as defined", x, width, decimals, tmpl, reused.view());
+    }
 
     ValueText f = fieldNumberText(x, tmpl);
     if (f.size() != templateLength) fail("field text not the template's length", x, width, decimals, tmpl, f.view());
