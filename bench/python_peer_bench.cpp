@@ -52,14 +52,21 @@ bool runPeer(Times& times)
                        &times.perPayment, &times.perMonth, &times.perPrintedPayment, &times.perPrintedMonth) == 4;
 }
 
-// Microseconds per unit of one whole scripted run, or a negative figure when it failed.
+// Microseconds per unit of a whole scripted run, the best of as many runs in a row as the peer
+// script makes of each of its loops, or a negative figure when a run failed. Both sides are
+// thus timed alike: a first run just after the other side's process ran meets cold caches.
 double microsecondsPer(void (*script)(kestora::test::VirtualTerminal&), int units)
 {
-    kestora::bench::CountingPrinterDevice counting;
-    auto start = std::chrono::steady_clock::now();
-    int status = kestora::bench::runScripted(script, counting);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return status == kestora::ExitNormal ? seconds / units * 1e6 : -1;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < PeerRepetitions; ++i) {
+        kestora::bench::CountingPrinterDevice counting;
+        auto start = std::chrono::steady_clock::now();
+        int status = kestora::bench::runScripted(script, counting);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != kestora::ExitNormal) return -1;
+        best = std::min(best, seconds);
+    }
+    return best / units * 1e6;
 }
 
 void BM_CoreAgainstPythonPeer(benchmark::State& state)
