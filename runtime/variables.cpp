@@ -118,9 +118,13 @@ void VariableStore::compact()
 {
     int other = 1 - active_;
     std::size_t top = 0;
-    for (Slot& slot : slots_) {
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+        Slot& slot = slots_[s];
         if (!slot.live) continue;
-        std::memcpy(region(other) + top, region(active_) + slot.offset, slot.size);
+        // A number's record is written afresh: stores over a number change only its decoded
+        // value.
+        if (values_[s].isNumber()) encode(values_[s], region(other) + top);
+        else std::memcpy(region(other) + top, region(active_) + slot.offset, slot.size);
         slot.offset = static_cast<std::uint16_t>(top);
         top += slot.size;
     }

@@ -49,7 +49,7 @@ public:
         if (value.isNumber()) {
             Value* held = valueOf(name);
             if (held != nullptr && held->isNumber()) {
-                rewriteNumber(slotHolding(held), *held, value);
+                rewriteNumber(*held, value);
                 return false;
             }
         }
@@ -152,16 +152,13 @@ private:
     static void keepDecoded(Value& held, const Value& value);
     // The store of any value: in place, in new room, or into a new variable.
     bool storeAny(GivenName name, const Value& value, int level);
-    // A number over the number a slot holds: the same 11 bytes, tag included, rewritten in
-    // place, and the decoded copy beside them. (The value may be the held one itself.)
-    void rewriteNumber(const Slot& slot, Value& held, const Value& value)
+    // A number over the number a slot holds, what every computing statement stores: the
+    // decoded value changes, and its record keeps its 11 bytes of room. Nothing reads a
+    // record back but compaction, which writes a number's record from its decoded value, so
+    // its bytes are brought up to date only then. (The value may be the held one itself.)
+    static void rewriteNumber(Value& held, const Value& value)
     {
-        auto* p = reinterpret_cast<unsigned char*>(region(active_) + slot.offset);
-        double x = value.num();
-        p[1] = static_cast<std::uint8_t>(value.width());
-        p[2] = static_cast<std::uint8_t>(value.decimals());
-        std::memcpy(p + 3, &x, sizeof x);
-        held = Value::number(x, value.width(), value.decimals());
+        held = Value::number(value.num(), value.width(), value.decimals());
     }
     // Room for `size` bytes in the active region, compacting when it is full.
     std::uint16_t allocate(std::size_t size);
