@@ -1,14 +1,15 @@
 #pragma once
 // VariableStore: the named variables of the running program. Every live variable is visible
 // to every module by name; a variable lives until the module at its owner level returns.
-// Values live in one of two fixed regions; when the active one is full, the live values are
-// copied compactly into the other, which becomes the active one.
+// Values are recorded in one of two fixed regions; when the active one is full, the live
+// records are copied compactly into the other, which becomes the active one. Each live
+// variable's value is also kept decoded in the working memory, and that is what a fetch reads.
 //
 // A statement names its variable with a literal, so a literal is resolved once to the
-// variable's slot, kept beside the literal's address; later accesses through the same
-// literal go straight to the slot. Releasing variables makes the literals that reached them
-// forget their slots, to be resolved again by name. Compaction moves only the stored bytes,
-// never a variable to another slot.
+// variable's decoded value, kept beside the literal's address; later accesses through the
+// same literal go straight to it. Releasing variables makes the literals that reached them
+// forget them, to be resolved again by name. Compaction moves only the records, never a
+// variable to another slot.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace kestora {
 class VariableStore {
 public:
     VariableStore() = default;
-    // The resolved literals point into the store's own slots.
+    // The resolved literals point into the store's own values.
     VariableStore(const VariableStore&) = delete;
     VariableStore& operator=(const VariableStore&) = delete;
 
@@ -44,8 +45,8 @@ public:
     // compaction. Returns whether the variable was created.
     bool store(GivenName name, const Value& value, int level)
     {
-        // A number stored over a number, what every computing statement does, is written
-        // where the old one stands.
+        // A number stored over a number, what every computing statement does, replaces the
+        // old one where it stands.
         if (value.isNumber()) {
             Value* held = valueOf(name);
             if (held != nullptr && held->isNumber()) {
@@ -108,13 +109,12 @@ private:
         int next = -1;  // the next name of the same hash bucket
     };
     static constexpr int Buckets = 64;
-    // The slots that literals resolved to, by the literal's address, open addressing. Only
+    // The values that literals resolved to, by the literal's address, open addressing. Only
     // literals enter, so the table holds at most one entry for each name the program's
     // source writes; should it fill even so, further literals are looked up by name.
     static constexpr int ResolvedLiteralBits = 9;
     static constexpr std::size_t ResolvedLiterals = std::size_t{1} << ResolvedLiteralBits;
     static constexpr std::size_t ResolvedLiteralsKept = ResolvedLiterals * 3 / 4;
-    // The slot by its address, so that a look is two loads deep: the entry, then the slot.
     // A literal whose variable was released keeps its entry with no value.
     struct ResolvedLiteral {
         const char* data = nullptr;
@@ -144,7 +144,7 @@ private:
     static int bucketOf(const Name& name);
     int find(const Name& name) const;
     void unlink(int slot);
-    // The literals' entries of released slots lose them.
+    // The literals' entries of the values of released slots lose them.
     void forgetReleased();
     // The value decoded beside its stored bytes, which stay the value's record and take the
     // region's room: every store writes both, and a fetch reads the decoded one. It is made
