@@ -147,8 +147,8 @@ private:
     // The literals' entries of the values of released slots lose them.
     void forgetReleased();
     // The value decoded beside its stored bytes, which stay the value's record and take the
-    // region's room: every store writes both, and a fetch reads the decoded one. It is made
-    // as decoding the bytes gives it.
+    // region's room: a store writes both (but for a number over a number, see rewriteNumber),
+    // and a fetch reads the decoded one. It is made as decoding the bytes gives it.
     static void keepDecoded(Value& held, const Value& value);
     // The store of any value: in place, in new room, or into a new variable.
     bool storeAny(GivenName name, const Value& value, int level);
