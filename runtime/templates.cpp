@@ -406,13 +406,18 @@ struct RoundedOnce {
 // is the number rounded half up once. Near a half, when a form does not fit its width, for a
 // negative number that shows as zero (whose sign depends on the first form) and for large or
 // non-finite numbers, it gives up (false).
+// The target's width is at most 255 (a template's length) and its decimals at most
+// PlainMaxDecimals. Decimals of the number's own beyond what a plain form shows, or below
+// none, are left to the other ways; a width beyond 255 or below 0 fits the same numbers as
+// the plain form's clamped one, but for a zero of width below 0, which is left to them too.
 [[gnu::always_inline]] inline bool roundOnce(double x, int width, int decimals, const TemplateDigits& target,
                                              RoundedOnce& out)
 {
-    int w = std::clamp(width, 0, 255);
-    int d = std::clamp(decimals, 0, PlainMaxDecimals);
-    int tw = std::clamp(target.width, 0, 255);
-    int td = std::clamp(target.decimals, 0, PlainMaxDecimals);
+    if (static_cast<unsigned>(decimals) > PlainMaxDecimals) return false;
+    int w = width;
+    int d = decimals;
+    int tw = target.width;
+    int td = target.decimals;
     bool negative = x < 0;
     double magnitude = std::fabs(x);
     if (!(magnitude < DirectRoundingBelow) || !(magnitude * ExactPowerOfTen[td] < DirectScaledBelow)) return false;
@@ -630,13 +635,15 @@ namespace {
     bool fitting = shape.digits.decimals <= PlainMaxDecimals;
     ValueText second;
     RoundedOnce rounded;
-    if (roundOnce(x, width, decimals, shape.digits, rounded)) {
+    // A second form shows at most PlainMaxDecimals decimals.
+    TemplateDigits target{shape.digits.width, std::min(shape.digits.decimals, PlainMaxDecimals)};
+    if (roundOnce(x, width, decimals, target, rounded)) {
         if (fitting && shape.plainDigits) {
             layOutRounded(rounded, shape, out.overwrite(shape.length));
             return;
         }
         writeSecondPlain(rounded, second);
-    } else if (!secondPlainByDigits(x, width, decimals, shape.digits, second)) {
+    } else if (!secondPlainByDigits(x, width, decimals, target, second)) {
         ValueText first = plain(x, width, decimals);
         second = plain(textToNumber(first.view()), shape.digits.width, shape.digits.decimals);
         fitting = false;
