@@ -6,6 +6,30 @@
 
 namespace kestora {
 
+namespace {
+
+// Templates up to this long are written in runs of digits: the writer stores a few characters
+// past a run's end, within a text of this length plus one.
+constexpr std::size_t RunsLength = 32;
+
+// How the digit positions and commas in front of a plain template's point lie.
+TemplateShape::DigitRuns integerRuns(std::string_view integer)
+{
+    if (integer.find(',') == std::string_view::npos) return TemplateShape::DigitRuns::OneRun;
+    std::size_t group = 0;
+    for (std::size_t i = integer.size(); i-- > 0;) {
+        if (integer[i] != ',') {
+            ++group;
+            continue;
+        }
+        if (group != 3) return TemplateShape::DigitRuns::Scattered;
+        group = 0;
+    }
+    return group >= 1 && group <= 3 ? TemplateShape::DigitRuns::GroupsOfThree : TemplateShape::DigitRuns::Scattered;
+}
+
+}  // namespace
+
 TemplateShape templateShape(std::string_view tmpl)
 {
     TemplateShape s;
@@ -33,6 +57,8 @@ TemplateShape templateShape(std::string_view tmpl)
         for (std::size_t i = tmpl.size(); i-- > 0;) {
             if (tmpl[i] != ',' && tmpl[i] != '.') s.digitPlaces[places++] = static_cast<std::uint8_t>(i);
         }
+        s.digitRuns = integerRuns(tmpl.substr(0, s.integerEnd));
+        if (tmpl.size() > RunsLength) s.digitRuns = TemplateShape::DigitRuns::Scattered;
     }
     return s;
 }

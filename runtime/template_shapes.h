@@ -41,6 +41,12 @@ struct TemplateShape {
     // point, or its end without one).
     std::uint8_t digitPlaces[MaxTemplateLength];
     std::size_t integerEnd = 0;
+    // How the digit positions of such a template, at most 32 long, lie: in front of the point
+    // in one run, or in groups of three between commas (the leading group one to three long);
+    // after the point they always lie in one run. A number is then written in runs of digits
+    // instead of place by place.
+    enum class DigitRuns : std::uint8_t { Scattered, OneRun, GroupsOfThree };
+    DigitRuns digitRuns = DigitRuns::Scattered;
 };
 
 // The shape of a template already cut to MaxTemplateLength.

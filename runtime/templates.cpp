@@ -481,6 +481,73 @@ void placeDigits(Whole n, int count, const std::uint8_t* place, char* out)
     if (k < count) out[place[k]] = static_cast<char>('0' + n % 10);
 }
 
+// The `count` lowest digits of n written in front of `end`, two at a time.
+template <class Whole>
+[[gnu::always_inline]] inline void writeRun(char* end, Whole n, int count)
+{
+    for (; count >= 2; count -= 2, n /= 100) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * (n % 100), 2);
+    }
+    if (count > 0) end[-1] = static_cast<char>('0' + n % 10);
+}
+
+// Every group of three digits followed by a comma, "000," to "999,": a group between commas
+// is written as one word.
+constexpr auto CommaGroups = [] {
+    struct Table {
+        char text[1000][4];
+    } table{};
+    for (int n = 0; n < 1000; ++n) {
+        table.text[n][0] = static_cast<char>('0' + n / 100);
+        table.text[n][1] = static_cast<char>('0' + n / 10 % 10);
+        table.text[n][2] = static_cast<char>('0' + n % 10);
+        table.text[n][3] = ',';
+    }
+    return table;
+}();
+
+// A number rounded once written into a plain template whose digit positions lie in runs
+// (`out` already holds the blanks, the sign and the template's commas and point): the
+// decimals in the run after the point, the integer digits in the run or the groups of
+// three in front of it, the leading group only as many digits as are left.
+template <class Whole>
+[[gnu::always_inline]] inline void writeRunsOf(Whole units, const RoundedOnce& r, const TemplateShape& shape, char* out)
+{
+    std::size_t end = shape.integerEnd;
+    Whole whole = units;
+    if (r.decimals == 2) {
+        // The most common: one pair, after a division by a constant.
+        whole = units / 100;
+        std::memcpy(out + end + 1, DigitPairs + 2 * (units - whole * 100), 2);
+    } else if (r.decimals > 0) {
+        auto power = static_cast<Whole>(WholePowerOfTen[r.decimals]);
+        whole = units / power;
+        writeRun(out + end + 1 + r.decimals, units - whole * power, r.decimals);
+    }
+    int left = r.intDigits;
+    if (shape.digitRuns == TemplateShape::DigitRuns::OneRun) {
+        writeRun(out + end, whole, left);
+        return;
+    }
+    // Each full group is written with the comma behind it; the group nearest the point puts
+    // a comma on the point (or just past the template), which is put back.
+    std::ptrdiff_t at = static_cast<std::ptrdiff_t>(end) - 3;
+    for (; left > 3; left -= 3, whole /= 1000, at -= 4) std::memcpy(out + at, CommaGroups.text[whole % 1000], 4);
+    const char* group = CommaGroups.text[whole];  // below 1000: at most three digits are left
+    if (left == 3) std::memcpy(out + at, group, 4);
+    else if (left == 2) std::memcpy(out + at + 1, group + 1, 2);
+    else if (left == 1) out[at + 2] = group[2];
+    out[end] = shape.pattern[end];
+}
+
+[[gnu::always_inline]] inline void writeRuns(const RoundedOnce& r, const TemplateShape& shape, char* out)
+{
+    // The power of ten of the decimals must fit the 32 bits too.
+    if (r.units <= UINT32_MAX && r.decimals <= 9) writeRunsOf(static_cast<std::uint32_t>(r.units), r, shape, out);
+    else writeRunsOf(r.units, r, shape, out);
+}
+
 // A number rounded once laid straight into a template of digit positions, commas and a point
 // only (`out` holds the template's length): the template's commas and point stay where they
 // stand and its digit positions take the number's digits from the right, decimals and
@@ -511,6 +578,10 @@ void placeDigits(Whole n, int count, const std::uint8_t* place, char* out)
     }
     if (r.negative) out[front] = '-';
 
+    if (shape.digitRuns != TemplateShape::DigitRuns::Scattered) {
+        writeRuns(r, shape, out);
+        return;
+    }
     // Most numbers shown are below 2^32 units, whose pairs come from 32-bit divisions.
     if (r.units <= UINT32_MAX) placeDigits(static_cast<std::uint32_t>(r.units), count, place, out);
     else placeDigits(r.units, count, place, out);

@@ -222,6 +222,56 @@ TEST(TemplatedNumber, RandomNumbersComeOutAsDefined)
     }
 }
 
+// Templates whose digit positions lie in runs, as most of the program's do: groups of three
+// between commas behind a leading group of one to three, or one run without commas, with or
+// without a point and up to 16 decimals, "#" positions among the "9"s, from a few characters
+// to just past the length up to which they are written in runs.
+TEST(TemplatedNumber, TemplatesOfDigitRunsComeOutAsDefined)
+{
+    failures = 0;
+    std::mt19937_64 random(20261218);
+    std::uniform_int_distribution<int> leading(1, 3);
+    std::uniform_int_distribution<int> groups(0, 7);
+    std::uniform_int_distribution<int> run(0, 20);
+    std::uniform_int_distribution<int> decimalCount(0, 17);
+    std::uniform_int_distribution<int> exponent(-10, 17);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> anyCount(0, 255);
+    std::uniform_int_distribution<int> smallCount(0, 20);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    auto position = [&] { return bits(random) % 8 == 0 ? '#' : '9'; };
+    for (int i = 0; i < 200000; ++i) {
+        std::string tmpl;
+        if (i % 3 == 0) {
+            for (int k = run(random); k > 0; --k) tmpl += position();
+        } else {
+            for (int k = leading(random); k > 0; --k) tmpl += position();
+            for (int g = groups(random); g > 0; --g) {
+                tmpl += ',';
+                for (int k = 0; k < 3; ++k) tmpl += position();
+            }
+        }
+        int places = decimalCount(random);
+        if (places > 0 || i % 7 == 0) tmpl += '.';
+        for (int k = 0; k < places; ++k) tmpl += position();
+
+        double x = 0;
+        switch (i % 5) {
+        case 0: x = mantissa(random) * std::pow(10.0, exponent(random)); break;
+        case 1: x = std::round(mantissa(random) * std::pow(10.0, smallCount(random) % 14)) / 100; break;
+        case 2: x = static_cast<double>(bits(random) % 100000) / std::pow(10.0, smallCount(random) % 17); break;
+        case 3:
+            x = (static_cast<double>(bits(random) % 100000000) + 0.5) / std::pow(10.0, smallCount(random) % 6);
+            break;
+        default: x = static_cast<double>(bits(random) % 10000000000000000ULL) / 100; break;
+        }
+        if (i % 2 == 0) x = -x;
+        int width = i % 4 == 0 ? anyCount(random) : smallCount(random) + 4;
+        int decimals = i % 6 == 0 ? anyCount(random) : smallCount(random) % 17;
+        expectSame(x, width, decimals, tmpl);
+    }
+}
+
 }  // namespace
 }  // namespace kestora
 
