@@ -396,6 +396,39 @@ struct RoundedOnce {
     int room = 0;  // the length of the second plain form
 };
 
+// How far the rounded-once way lets the roundings move a number of magnitude m with d decimals
+// of its own, shown with td: its nudge, the read-back error of the forms and, when the number
+// has more decimals than the template, its first rounding and the second nudge.
+constexpr double moved(double m, int d, int td)
+{
+    return Nudge[d] + m * (ReadBackError + 2e-19) + (d > td ? NearestTenthPower[d] + 2 * Nudge[td] : 0);
+}
+
+// That movement in units of the deciding place (the fewer decimals of the two), with the
+// scaled number's own read-back error and the error of working it out, as a line in the
+// magnitude: base + m * slope, for every pair of decimals. Both are made a little larger
+// than the terms they add, so that their own rounding never makes the bound smaller than the
+// terms worked out one by one.
+struct Bound {
+    double base;
+    double slope;
+};
+constexpr auto RoundingBound = [] {
+    constexpr double Margin = 1 + 1e-9;
+    struct Table {
+        Bound at[PlainMaxDecimals + 1][PlainMaxDecimals + 1];
+        constexpr const Bound* operator[](int d) const { return at[d]; }
+    } table{};
+    for (int d = 0; d <= PlainMaxDecimals; ++d) {
+        for (int td = 0; td <= PlainMaxDecimals; ++td) {
+            double power = ExactPowerOfTen[std::min(d, td)];
+            table.at[d][td].base = (moved(0, d, td) * power + CutValueError) * Margin;
+            table.at[d][td].slope = ((ReadBackError + 2e-19) * power + power * ReadBackError) * Margin;
+        }
+    }
+    return table;
+}();
+
 // The second plain form of the two-pass definition straight from the double. One rounding
 // decides it: to the template's decimals when the number has more decimals of its own (the
 // first rounding then moves it by less than a unit of its own last place, its nudge and the
@@ -420,24 +453,30 @@ struct RoundedOnce {
     int td = target.decimals;
     bool negative = x < 0;
     double magnitude = std::fabs(x);
-    if (!(magnitude < DirectRoundingBelow) || !(magnitude * ExactPowerOfTen[td] < DirectScaledBelow)) return false;
+    // The magnitude scaled by a power of ten of 1 or more is at least the magnitude, so this
+    // also keeps it below DirectRoundingBelow (and a NaN fails it).
+    static_assert(DirectScaledBelow <= DirectRoundingBelow);
+    if (!(magnitude * ExactPowerOfTen[td] < DirectScaledBelow)) return false;
 
     int place = std::min(d, td);
-    double moved = Nudge[d] + magnitude * (ReadBackError + 2e-19) + (d > td ? NearestTenthPower[d] + 2 * Nudge[td] : 0);
     double scaled = magnitude * ExactPowerOfTen[place];
-    // Below 2^53 and not negative: the whole part by conversion, which is the floor.
-    auto whole = static_cast<double>(static_cast<std::uint64_t>(scaled));
-    double fraction = scaled - whole;
-    double bound = moved * ExactPowerOfTen[place] + scaled * ReadBackError + CutValueError;
+    // Below 2^53 and not negative: the whole part by conversion, which is the floor (a signed
+    // conversion, one instruction, as the number is far below 2^63).
+    std::int64_t wholeUnits = static_cast<std::int64_t>(scaled);
+    double fraction = scaled - static_cast<double>(wholeUnits);
+    double bound = RoundingBound[d][td].base + magnitude * RoundingBound[d][td].slope;
     if (!(std::fabs(fraction - 0.5) > bound)) return false;
 
-    auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    auto units = static_cast<std::uint64_t>(wholeUnits) + (fraction > 0.5 ? 1 : 0);
     if (negative && units == 0) return false;
     std::uint64_t shown = units * WholePowerOfTen[td - place];
     int intDigits = std::max(digitCount(shown) - td, 0);
     // The first form at the number's own decimals, with its carry into one more integer digit:
     // when it decides, it is the rounded number itself.
-    int firstIntDigits = d > td ? digitCount(static_cast<std::uint64_t>(magnitude + moved)) : intDigits;
+    int firstIntDigits = intDigits;
+    if (d > td)
+        firstIntDigits =
+            digitCount(static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude + moved(magnitude, d, td))));
     if ((negative ? 1 : 0) + firstIntDigits + decimalRoom(d) > w) return false;
 
     int len = (negative ? 1 : 0) + intDigits + decimalRoom(td);
