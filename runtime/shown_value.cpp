@@ -20,13 +20,6 @@ ShownDigits shownDigits(const Value& shown, bool globalDecimals)
 
 }  // namespace
 
-void formatShownNumber(const Value& shown, std::string_view tmpl, const TemplateShape& shape, bool globalDecimals,
-                       ValueText& out)
-{
-    ShownDigits digits = shownDigits(shown, globalDecimals);
-    templatedNumber(shown.num(), digits.width, digits.decimals, tmpl, shape, out);
-}
-
 void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out,
                  TemplateShapes* shapes)
 {
