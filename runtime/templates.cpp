@@ -440,15 +440,14 @@ constexpr auto RoundingBound = [] {
 // negative number that shows as zero (whose sign depends on the first form) and for large or
 // non-finite numbers, it gives up (false).
 // The target's width is at most 255 (a template's length) and its decimals at most
-// PlainMaxDecimals. Decimals of the number's own beyond what a plain form shows, or below
-// none, are left to the other ways; a width beyond 255 or below 0 fits the same numbers as
-// the plain form's clamped one, but for a zero of width below 0, which is left to them too.
+// PlainMaxDecimals. The number's own decimals are cut to what a plain form shows (a worked-out
+// amount carries more); a width beyond 255 or below 0 fits the same numbers as the plain
+// form's clamped one, but for a zero of width below 0, which is left to the other ways.
 [[gnu::always_inline]] inline bool roundOnce(double x, int width, int decimals, const TemplateDigits& target,
                                              RoundedOnce& out)
 {
-    if (static_cast<unsigned>(decimals) > PlainMaxDecimals) return false;
     int w = width;
-    int d = decimals;
+    int d = std::clamp(decimals, 0, PlainMaxDecimals);
     int tw = target.width;
     int td = target.decimals;
     bool negative = x < 0;
