@@ -92,6 +92,15 @@ int VariableStore::find(const Name& name) const
     return -1;
 }
 
+Value* VariableStore::literalValue(std::size_t i, std::string_view name) const
+{
+    for (;; i = (i + 1) % ResolvedLiterals) {
+        const ResolvedLiteral& entry = resolved_[i];
+        if (entry.data == name.data()) return entry.value != nullptr ? entry.value : resolveLiteral(i, name);
+        if (entry.data == nullptr) return resolveLiteral(i, name);
+    }
+}
+
 Value* VariableStore::resolveLiteral(std::size_t i, std::string_view name) const
 {
     Value* held = valueAt(find(normalise(name)));

@@ -125,14 +125,19 @@ private:
     // before is one look at its entry: every statement's way, in line.
     Value* valueOf(GivenName name) const
     {
-        if (!name.literal()) return valueAt(find(normalise(name.text())));
-        const char* data = name.text().data();
-        for (std::size_t i = name.entryIn<ResolvedLiteralBits>();; i = (i + 1) % ResolvedLiterals) {
+        if (name.literal()) {
+            // Only the first look stays in line at every statement: it is where nearly every
+            // literal finds its entry.
+            std::size_t i = name.entryIn<ResolvedLiteralBits>();
             const ResolvedLiteral& entry = resolved_[i];
-            if (entry.data == data) return entry.value != nullptr ? entry.value : resolveLiteral(i, name.text());
-            if (entry.data == nullptr) return resolveLiteral(i, name.text());
+            if (entry.data == name.text().data() && entry.value != nullptr) return entry.value;
+            return literalValue(i, name.text());
         }
+        return valueAt(find(normalise(name.text())));
     }
+    // The rest of a literal's look, from entry `i` on: the probe onwards, or its variable
+    // resolved again by name.
+    Value* literalValue(std::size_t i, std::string_view name) const;
     // The value of the slot that find() gave, null for none.
     Value* valueAt(int s) const { return s < 0 ? nullptr : values_ + s; }
     Slot& slotHolding(const Value* value) { return slots_[static_cast<std::size_t>(value - values_)]; }
