@@ -323,6 +323,14 @@ void Runtime::clearScreen()
     discardFields();
 }
 
+// One copy for every store statement: in line, the adjustment and the store's ways made each
+// module several times its size for no gain in speed.
+void Runtime::store(GivenName name, const Value& value)
+{
+    Value adjusted = adjustedForStore(value, testFlag(GLOBAL_DECIMALS));
+    if (variables_.store(name, adjusted, calls_.level())) calls_.current().createdVariables = true;
+}
+
 void Runtime::editFields()
 {
     editPendingFields(console_, fields_);

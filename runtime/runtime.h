@@ -93,11 +93,7 @@ public:
     bool testFlag(int setting) const { return console_.settings().test(setting); }
 
     // storeVariable with adjust = yes, as every store of an application module.
-    void store(GivenName name, const Value& value)
-    {
-        Value adjusted = adjustedForStore(value, testFlag(GLOBAL_DECIMALS));
-        if (variables_.store(name, adjusted, calls_.level())) calls_.current().createdVariables = true;
-    }
+    void store(GivenName name, const Value& value);
     // storeVariable with adjust = no, as the field editor stores.
     void storeUnadjusted(GivenName name, const Value& value);
     const Value& var(GivenName name) const { return variables_.fetch(name); }
