@@ -58,6 +58,35 @@ Value Value::logical(bool truth)
     return v;
 }
 
+Value operator+(const Value& a, const Value& b)
+{
+    int d = std::max(a.decimals(), b.decimals());
+    return Value::number(arithmetic::safeAdd(a.num(), b.num()),
+                         std::max(a.integerDigits(), b.integerDigits()) + 1 + decimalRoom(d), d);
+}
+
+Value operator-(const Value& a, const Value& b)
+{
+    int d = std::max(a.decimals(), b.decimals());
+    return Value::number(arithmetic::safeSub(a.num(), b.num()),
+                         std::max(a.integerDigits(), b.integerDigits()) + 1 + decimalRoom(d), d);
+}
+
+Value operator*(const Value& a, const Value& b)
+{
+    int d = a.decimals() + b.decimals();
+    return Value::number(arithmetic::safeMul(a.num(), b.num()),
+                         a.integerDigits() + b.integerDigits() + 1 + decimalRoom(d), d);
+}
+
+// The quotient's width counts the divisor's decimals once more.
+Value operator/(const Value& a, const Value& b)
+{
+    int d = std::max({DecimalsSetting, a.decimals(), b.decimals()});
+    int width = std::max(a.integerDigits(), b.integerDigits()) + 1 + b.decimals() + decimalRoom(d);
+    return Value::number(arithmetic::safeDiv(a.num(), b.num()), width, d);
+}
+
 Value power(const Value& a, const Value& b)
 {
     int d = std::max(a.decimals(), DecimalsSetting);

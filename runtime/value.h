@@ -184,36 +184,10 @@ inline double safeDiv(double a, double b)
 }  // namespace arithmetic
 
 // Arithmetic: one binary64 operation each; a failed operation gives 0 without a message.
-// Every payment and every month of a schedule runs a dozen of them, so they stay in line.
-inline Value operator+(const Value& a, const Value& b)
-{
-    int d = std::max(a.decimals(), b.decimals());
-    return Value::number(arithmetic::safeAdd(a.num(), b.num()),
-                         std::max(a.integerDigits(), b.integerDigits()) + 1 + decimalRoom(d), d);
-}
-
-inline Value operator-(const Value& a, const Value& b)
-{
-    int d = std::max(a.decimals(), b.decimals());
-    return Value::number(arithmetic::safeSub(a.num(), b.num()),
-                         std::max(a.integerDigits(), b.integerDigits()) + 1 + decimalRoom(d), d);
-}
-
-inline Value operator*(const Value& a, const Value& b)
-{
-    int d = a.decimals() + b.decimals();
-    return Value::number(arithmetic::safeMul(a.num(), b.num()),
-                         a.integerDigits() + b.integerDigits() + 1 + decimalRoom(d), d);
-}
-
-// The quotient's width counts the divisor's decimals once more.
-inline Value operator/(const Value& a, const Value& b)
-{
-    int d = std::max({DecimalsSetting, a.decimals(), b.decimals()});
-    int width = std::max(a.integerDigits(), b.integerDigits()) + 1 + b.decimals() + decimalRoom(d);
-    return Value::number(arithmetic::safeDiv(a.num(), b.num()), width, d);
-}
-
+Value operator+(const Value& a, const Value& b);
+Value operator-(const Value& a, const Value& b);
+Value operator*(const Value& a, const Value& b);
+Value operator/(const Value& a, const Value& b);
 Value power(const Value& a, const Value& b);  // a ** b
 Value ROUND(const Value& x, const Value& n);
 
