@@ -141,7 +141,6 @@ private:
     // The value of the slot that find() gave, null for none.
     Value* valueAt(int s) const { return s < 0 ? nullptr : values_ + s; }
     Slot& slotHolding(const Value* value) { return slots_[static_cast<std::size_t>(value - values_)]; }
-    const Slot& slotHolding(const Value* value) const { return slots_[static_cast<std::size_t>(value - values_)]; }
     // The literal's value by its name, kept in entry `i` (its own or the free one its probe
     // reached) when the variable exists.
     Value* resolveLiteral(std::size_t i, std::string_view name) const;
