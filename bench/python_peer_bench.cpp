@@ -25,14 +25,25 @@ struct Times {
     double perMonth = 0;
     double perPrintedPayment = 0;
     double perPrintedMonth = 0;
-    void keepBest(const Times& other)
-    {
-        perPayment = std::min(perPayment, other.perPayment);
-        perMonth = std::min(perMonth, other.perMonth);
-        perPrintedPayment = std::min(perPrintedPayment, other.perPrintedPayment);
-        perPrintedMonth = std::min(perPrintedMonth, other.perPrintedMonth);
-    }
+    void keepBest(const Times& other);
 };
+
+// Each of the four runs by the name its counters carry (bench/report.sh reads them).
+struct Measure {
+    const char* unit;
+    double Times::*time;
+};
+constexpr Measure Measures[] = {
+    {"payment", &Times::perPayment},
+    {"month", &Times::perMonth},
+    {"printed_payment", &Times::perPrintedPayment},
+    {"printed_month", &Times::perPrintedMonth},
+};
+
+void Times::keepBest(const Times& other)
+{
+    for (const Measure& m : Measures) this->*m.time = std::min(this->*m.time, other.*m.time);
+}
 
 // Runs the peer script once; false when python3 cannot run it.
 bool runPeer(Times& times)
@@ -92,18 +103,12 @@ void BM_CoreAgainstPythonPeer(benchmark::State& state)
         best.keepBest(run);
         peerBest.keepBest(peer);
     }
-    state.counters["kestora_us_per_payment"] = best.perPayment;
-    state.counters["python_us_per_payment"] = peerBest.perPayment;
-    state.counters["payment_ratio"] = best.perPayment / peerBest.perPayment;
-    state.counters["kestora_us_per_month"] = best.perMonth;
-    state.counters["python_us_per_month"] = peerBest.perMonth;
-    state.counters["month_ratio"] = best.perMonth / peerBest.perMonth;
-    state.counters["kestora_us_per_printed_payment"] = best.perPrintedPayment;
-    state.counters["python_us_per_printed_payment"] = peerBest.perPrintedPayment;
-    state.counters["printed_payment_ratio"] = best.perPrintedPayment / peerBest.perPrintedPayment;
-    state.counters["kestora_us_per_printed_month"] = best.perPrintedMonth;
-    state.counters["python_us_per_printed_month"] = peerBest.perPrintedMonth;
-    state.counters["printed_month_ratio"] = best.perPrintedMonth / peerBest.perPrintedMonth;
+    for (const Measure& m : Measures) {
+        const std::string unit = m.unit;
+        state.counters["kestora_us_per_" + unit] = best.*m.time;
+        state.counters["python_us_per_" + unit] = peerBest.*m.time;
+        state.counters[unit + "_ratio"] = best.*m.time / peerBest.*m.time;
+    }
 }
 BENCHMARK(BM_CoreAgainstPythonPeer)->Iterations(5)->Unit(benchmark::kMillisecond);
 
