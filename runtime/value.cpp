@@ -29,8 +29,6 @@ double safePow(double a, double b)
     return magnitude != 0.0 && std::fmod(b, 2.0) != 0.0 ? -magnitude : magnitude;
 }
 
-Value numeric(double x, int width, int decimals) { return Value::number(x, width, decimals); }
-
 // A scaled number from 2^52 on has no fraction.
 constexpr double NoFractionFrom = 0x1p52;
 
@@ -45,7 +43,7 @@ Value roundUsable(const Value& x, int places, double product)
     if (product - whole >= 0.5) whole += 1.0;
     double result = whole * NearestTenthPower[places];
     if (std::signbit(x.num())) result = -result;
-    return numeric(result, x.width() + 1, x.decimals());
+    return Value::number(result, x.width() + 1, x.decimals());
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ Value operator/(const Value& a, const Value& b)
 Value power(const Value& a, const Value& b)
 {
     int d = std::max(a.decimals(), DecimalsSetting);
-    return numeric(safePow(a.num(), b.num()), 10 - decimalRoom(a.decimals()) + decimalRoom(d), d);
+    return Value::number(safePow(a.num(), b.num()), 10 - decimalRoom(a.decimals()) + decimalRoom(d), d);
 }
 
 // Halves round away from zero, judged on the binary product x * 10^n with no tolerance, and
@@ -113,7 +111,7 @@ Value ROUND(const Value& x, const Value& n)
     if (fraction >= 0.5) whole = safeAdd(whole, 1.0);
     double result = safeMul(whole, n16 >= 0 && n16 < ExactPowers ? NearestTenthPower[n16] : safePow(10.0, -n16));
     if (std::signbit(x.num())) result = -result;
-    return numeric(result, x.width() + 1, x.decimals());
+    return Value::number(result, x.width() + 1, x.decimals());
 }
 
 Outcome compareOther(const Value& a, const Value& b, bool fullCompare)
