@@ -9,6 +9,10 @@ namespace kestora {
 namespace {
 // The last year the schedule's "9999" year column can show.
 constexpr int LastScheduleYear = 9999;
+// The last month a schedule counts to. A starting month above 12 counts on without returning to
+// 1, so such a schedule never reaches a new year; stopping here keeps it within about 10,000
+// lines, 20,000 bi-monthly, which the printer's row count holds.
+constexpr int LastScheduleMonth = 9999;
 }  // namespace
 
 void Amort1(Runtime& rt)
@@ -54,6 +58,10 @@ void Amort1(Runtime& rt)
         // are off, so the schedule ends there and closes as after a last payment.
         if (rt.var("m_year") > LastScheduleYear) {
             rt.say(20, 5, "Schedule stopped: it would run past the year 9999.");
+            break;
+        }
+        if (rt.var("m_month") > LastScheduleMonth) {
+            rt.say(20, 5, "Schedule stopped: the month count would pass 9999.");
             break;
         }
         if (rt.var("m_mo_bi") == "B") {

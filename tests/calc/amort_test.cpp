@@ -838,8 +838,10 @@ std::string centsText(long long cents, std::size_t length)
 // A schedule line from the left edge, as the screen and the paper show it.
 std::string lineText(const ClerkLine& l)
 {
-    char head[16];
-    std::snprintf(head, sizeof head, "   %2d  %4d ", l.month, l.year);
+    // The "99" template shows a month past 99 as "**".
+    char head[32];
+    if (l.month > 99) std::snprintf(head, sizeof head, "   **  %4d ", l.year);
+    else std::snprintf(head, sizeof head, "   %2d  %4d ", l.month, l.year);
     return head + centsText(l.old, 13) + " " + centsText(l.payment, 9) + " " + centsText(0, 9) + " " +
            centsText(l.interest, 8) + " " + centsText(l.principal, 9) + " " + centsText(l.balance, 13);
 }
@@ -1003,6 +1005,85 @@ TEST(AmortSchedule, ScheduleStopsAtTheEndOfTheYear9999)
                                      Eject;
         EXPECT_TRUE(samePrintout(s.printer.bytes(), expected)) << "the year's sheet closes the printout";
     }
+}
+
+// ---- The month count a schedule cannot pass --------------------------------------------
+
+// A schedule from a starting month above 12 never reaches a new year: every line goes on the
+// first screen page (rows past the last one drawn over the last row) and on the first sheet,
+// and the closing totals, above the printer's row by then, take a sheet of their own.
+std::string printedYearThatNeverEnds(const ClerkYear& y)
+{
+    std::vector<std::pair<int, std::string>> rows = {{1, PaperTitle}, {3, PaperHeading1}, {4, PaperHeading2}};
+    int row = 6;
+    for (const ClerkLine& line : y.lines) rows.emplace_back(row++, lineText(line));
+    return onPaper(rows) + Eject +
+           onPaper({
+               {32, paperTotal(PaidYear, centsText(y.paid, 13))},
+               {33, paperTotal(InterestYear, centsText(y.interest, 13))},
+               {35, paperTotal(PaidLoan, centsText(y.paidToDate, 13))},
+               {36, paperTotal(InterestLoan, centsText(y.interestToDate, 13))},
+           }) +
+           Eject;
+}
+
+// The screen rows 5 to 23 hold the first 19 lines, the totals stand over rows 18 to 22 and
+// row 20 holds either the line of its own or, from column 5, the reason for the stop.
+void expectUnendingPage(const ScreenModel& screen, const ClerkYear& y, const std::string& row20)
+{
+    for (int r = 5; r <= 17; ++r)
+        EXPECT_EQ(cellsAt(screen, r, 0, 80), lineText(y.lines[static_cast<std::size_t>(r - 5)]) + "  ") << "row " << r;
+    expectYearTotals(screen, y);
+    EXPECT_EQ(cellsAt(screen, 20, 0, 80), row20);
+    EXPECT_EQ(cellsAt(screen, 24, 0, 40), " " + ClosingPrompt + " [ ]");
+}
+
+// 1,000 at 0 % paying a cent from month 99 would take 100,000 payments: the schedule stops
+// before the first payment past month 9999, says so at row 20 and closes as after a last
+// payment, on the screen and on paper, monthly and bi-monthly, without pausing.
+TEST(AmortSchedule, ScheduleStopsBeforeTheMonthCountPasses9999)
+{
+    const std::string Stopped = "Schedule stopped: the month count would pass 9999.";
+    for (const auto& [frequency, perMonth] : {std::pair{"M", 1}, std::pair{"B", 2}}) {
+        SCOPED_TRACE(frequency);
+        // Worked in cents: every payment takes one cent off the balance and no interest.
+        ClerkYear expected;
+        long long balance = 100000;
+        for (int month = 99; month <= 9999; ++month) {
+            for (int i = 0; i < perMonth; ++i, --balance)
+                expected.lines.push_back(ClerkLine{month, 1988, balance, 1, 0, 1, balance - 1});
+        }
+        expected.paid = expected.paidToDate = static_cast<long long>(expected.lines.size());
+        Session s;
+        enterLoan(s.terminal, {"1000", "0", "0.01", "", "99", "1988", frequency, "Y", "N"});
+        closeAndExit(s.terminal);
+        EXPECT_EQ(s.run(), ExitNormal);
+        const ScreenModel& end = closing(s);
+        const std::string row20 = lineText(expected.lines[15]) + "  ";
+        expectUnendingPage(end, expected, row20.substr(0, 5) + Stopped + row20.substr(5 + Stopped.size()));
+        EXPECT_EQ(countClosing(s), 1);
+        const std::string& printed = s.printer.bytes();
+        EXPECT_LT(printed.size(), 3'000'000u);
+        EXPECT_TRUE(samePrintout(printed, summaryOf("1,000.00", " 0.000", "     0.010", "99", frequency) +
+                                              printedYearThatNeverEnds(expected)));
+    }
+}
+
+// A thirty-year loan from month 14, paid off long before month 9999, ends as ever: all its
+// lines on one sheet, the closing totals on the next.
+TEST(AmortSchedule, ScheduleFromMonth14EndsAsEver)
+{
+    const ClerkSchedule expected = clerkSchedule(10000000, 9500, 84085, 14, 1988);
+    ASSERT_EQ(expected.halves, 0);
+    ASSERT_EQ(expected.years.size(), 1u);
+    Session s;
+    enterLoan(s.terminal, {"100000", "9.5", "840.85", "", "14", "1988", "M", "Y", "N"});
+    closeAndExit(s.terminal);
+    EXPECT_EQ(s.run(), ExitNormal);
+    const ClerkYear& y = expected.years[0];
+    expectUnendingPage(closing(s), y, lineText(y.lines[15]) + "  ");
+    EXPECT_TRUE(samePrintout(s.printer.bytes(),
+                             summaryOf("100,000.00", " 9.500", "   840.850", "14", "M") + printedYearThatNeverEnds(y)));
 }
 
 }  // namespace
