@@ -1,8 +1,10 @@
 #include "runtime/printer_device.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "runtime/errors.h"
+#include "runtime/visible_text.h"
 
 namespace kestora {
 
@@ -32,6 +35,9 @@ constexpr int OpenFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXE
 constexpr const char* WritableAdvice = " (set KESTORA_PRINTER to a writable path)";
 constexpr const char* NoReaderAdvice = " (start the spooler first)";
 constexpr const char* OwnTerminal = "the printer file is this program's terminal";
+
+// As many symbolic links as the system itself follows before it gives up on a path.
+constexpr int MaxLinksFollowed = 40;
 
 int openRetrying(const char* path, int flags)
 {
@@ -91,6 +97,40 @@ std::string grouped(std::uint64_t n)
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// The folder that holds the last part of a path: "." for a bare name.
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder in which opening the path with O_CREAT makes the file: the path's own folder, or,
+// when the path is a symbolic link to nothing, the folder that the link's target names.
+std::string creationFolder(std::string path)
+{
+    for (int links = 0; links < MaxLinksFollowed; ++links) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof target)) break;  // not a link: made here
+        const std::string to(target, static_cast<std::size_t>(n));
+        path = to.front() == '/' ? to : folderOf(path) + "/" + to;
+    }
+    return folderOf(path);
+}
+
+// The path as a shell takes it as one word: as it is when it holds nothing the shell would
+// read otherwise, else in single quotes, a quote in it as "'" (no backslash, which the line's
+// escapes would double).
+std::string shellWord(std::string_view path)
+{
+    constexpr std::string_view Plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%=";
+    if (!path.empty() && path.find_first_not_of(Plain) == std::string_view::npos) return std::string(path);
+    std::string word = "'";
+    for (char c : path) word += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
+    return word + "'";
+}
+
 }  // namespace
 
 FilePrinterDevice::FilePrinterDevice(std::string path) : path_(std::move(path)), shownPath_(path_) {}
@@ -112,10 +152,27 @@ int FilePrinterDevice::openPath(bool create) const
 
 bool FilePrinterDevice::isTerminal(int fd) const { return identityOf(fd).sameFileAs(terminal_); }
 
+std::string FilePrinterDevice::named() const { return quoted(visibleText(shownPath_)); }
+
 void FilePrinterDevice::failOpen(std::string why)
 {
     failure_ = std::move(why);
     throw RuntimeError(error::PrinterOpen, PrinterFile);
+}
+
+int FilePrinterDevice::whyNotCreatable() const
+{
+    if (path_.empty()) return ENOENT;
+    // Opening "NAME/" with O_CREAT is refused as a directory would be.
+    if (path_.back() == '/') return EISDIR;
+    const std::string folder = creationFolder(path_);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    // The program's real user is the one that makes the file: it is never installed set-user-ID.
+    // The system answers for a read-only file system and an unchangeable folder too.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+    return 0;
 }
 
 void FilePrinterDevice::open()
@@ -123,30 +180,82 @@ void FilePrinterDevice::open()
     close();
     taken_ = 0;
     failure_.clear();
+    kind_ = Kind::File;
     shownPath_ = fromRoot(path_);
     ignoreWriteSignals();
 
-    const std::string cannotOpen = "cannot open the printer file " + quoted(shownPath_) + ": ";
+    const std::string cannotOpen = "cannot open the printer file " + named() + ": ";
     // What the path is decides how it is opened and what a failure means, and finding out
     // must not open it: a reader on a FIFO sees every open.
     struct stat st {};
     const bool exists = ::stat(path_.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) failOpen(cannotOpen + std::strerror(errno) + WritableAdvice);
     if (exists && S_ISDIR(st.st_mode)) failOpen(cannotOpen + std::strerror(EISDIR) + WritableAdvice);
+    // A printer file that is not there is made by the first printed byte. Whether it can be made
+    // is asked now, so that a path where no file can be made is refused at start as ever; only
+    // a folder changed while the program runs can still refuse the first byte.
+    if (!exists) {
+        if (const int why = whyNotCreatable(); why != 0) failOpen(cannotOpen + std::strerror(why) + WritableAdvice);
+        createAtFirstByte_ = true;
+        return;
+    }
 
-    int fd = openPath(!exists);
+    int fd = openPath(false);
     if (fd < 0) {
         const int why = errno;
         struct stat now {};
         if (why == ENXIO && ::stat(path_.c_str(), &now) == 0 && S_ISFIFO(now.st_mode))
-            failOpen("the named pipe " + quoted(shownPath_) + " has no reader" + NoReaderAdvice);
+            failOpen("the named pipe " + named() + " has no reader" + NoReaderAdvice);
         failOpen(cannotOpen + std::strerror(why) + WritableAdvice);
     }
     if (isTerminal(fd)) {
         ::close(fd);
         failOpen(OwnTerminal);
     }
+    take(fd);
+}
+
+void FilePrinterDevice::take(int fd)
+{
+    struct stat st {};
+    kind_ = ::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) ? Kind::File
+            : S_ISFIFO(st.st_mode)                       ? Kind::Pipe
+                                                         : Kind::Device;
     fd_ = fd;
+}
+
+void FilePrinterDevice::create()
+{
+    createAtFirstByte_ = false;
+    // Whatever has come to the path since the start is opened as the path is at start: a file
+    // that another run has made meanwhile is appended to, never truncated.
+    int fd = openPath(true);
+    const int why = errno;
+    if (fd >= 0 && isTerminal(fd)) {
+        ::close(fd);
+        failure_ = OwnTerminal;
+    } else if (fd >= 0) {
+        take(fd);
+        return;
+    } else {
+        failure_ = "cannot create the printer file " + named() + " for the first printed byte: " + std::strerror(why) +
+                   WritableAdvice;
+    }
+    throw RuntimeError(error::PrinterWrite, PrinterFile);
+}
+
+std::string FilePrinterDevice::printedAccount() const
+{
+    if (taken_ == 0) return {};
+    std::string account = "printed " + grouped(taken_) + (taken_ == 1 ? " byte to " : " bytes to ");
+    switch (kind_) {
+    case Kind::File:
+        return account + named() + "; for a PDF of its pages: kestora --pdf " + visibleText(shellWord(shownPath_)) +
+               " out.pdf";
+    case Kind::Pipe: return account + "the named pipe " + named();
+    case Kind::Device: return account + "the printer device " + named();
+    }
+    return account + named();
 }
 
 void FilePrinterDevice::reopen()
@@ -163,6 +272,7 @@ void FilePrinterDevice::reopen()
 
 void FilePrinterDevice::writeByte(std::uint8_t b)
 {
+    if (createAtFirstByte_) create();
     ssize_t written = -1;
     int why = EBADF;
     if (fd_ >= 0) {
@@ -178,7 +288,7 @@ void FilePrinterDevice::writeByte(std::uint8_t b)
     // The first failure is the one the user is told about: later bytes refused by a device
     // that could not be opened again say nothing new.
     if (failure_.empty()) {
-        failure_ = "the printer " + quoted(shownPath_) + " stopped taking output after " + grouped(taken_) +
+        failure_ = "the printer " + named() + " stopped taking output after " + grouped(taken_) +
                    (taken_ == 1 ? " byte: " : " bytes: ") +
                    (written < 0 ? std::strerror(why) : "the device took no byte");
     }
@@ -188,6 +298,7 @@ void FilePrinterDevice::writeByte(std::uint8_t b)
 
 void FilePrinterDevice::close()
 {
+    createAtFirstByte_ = false;
     if (fd_ >= 0) {
         // Not retried on EINTR: the descriptor is released either way.
         ::close(fd_);

@@ -102,16 +102,96 @@ TEST_F(PrinterDeviceTest, ARelativePathIsNamedFromTheRootInTheFailure)
                                     "\": No such file or directory (set KESTORA_PRINTER to a writable path)");
 }
 
-TEST_F(PrinterDeviceTest, MissingFileIsCreatedAndReceivesBytesInOrder)
+TEST_F(PrinterDeviceTest, MissingFileIsMadeByTheFirstByteAndReceivesBytesInOrder)
 {
     const std::string file = path("LPT1");
     FilePrinterDevice device(file);
     device.open();
-    ASSERT_TRUE(device.isOpen());
+    device.close();
+    EXPECT_FALSE(fs::exists(file)) << "a run that prints nothing leaves no printer file";
+
+    device.open();
+    EXPECT_FALSE(device.isOpen());
+    EXPECT_FALSE(fs::exists(file));
     send(device, "\r\n Loan\b\bXY\r\f");
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_EQ(device.bytesTaken(), 13u);
     EXPECT_TRUE(test::samePrintout(contents(file), "\r\n Loan\b\bXY\r\f"));
     device.close();
     device.close();
+}
+
+// Two runs printing into one new file: the one that prints second finds the file the first
+// one made, and its bytes go after those already there.
+TEST_F(PrinterDeviceTest, AFileMadeAfterTheStartIsAppendedToByTheFirstByte)
+{
+    const std::string file = path("LPT1");
+    FilePrinterDevice device(file);
+    device.open();
+    append(file, "OTHER\r\n");
+    send(device, "ab");
+    device.close();
+    EXPECT_TRUE(test::samePrintout(contents(file), "OTHER\r\nab"));
+}
+
+TEST_F(PrinterDeviceTest, PathsWhereNoFileCanBeMadeAreRefusedAtStart)
+{
+    append(path("plain"), "OLD");
+    ASSERT_EQ(::symlink(path("missing/target").c_str(), path("dangling").c_str()), 0);
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {path("missing/LPT1"), "No such file or directory"},
+        {path("plain/LPT1"), "Not a directory"},
+        {path("dangling"), "No such file or directory"},
+        {path("NEW") + "/", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FilePrinterDevice device(c.path);
+        expectError(error::PrinterOpen, [&] { device.open(); });
+        EXPECT_EQ(device.failure(), "cannot open the printer file \"" + c.path + "\": " + c.why +
+                                        " (set KESTORA_PRINTER to a writable path)");
+        expectError(error::PrinterWrite, [&] { device.writeByte('A'); });
+    }
+    EXPECT_EQ(contents(path("plain")), "OLD");
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+    EXPECT_FALSE(fs::exists(dir_ / "NEW"));
+}
+
+// A link to a file not made yet is a printer file like any other: the first byte makes the
+// file the link names.
+TEST_F(PrinterDeviceTest, ALinkToAFileNotMadeYetMakesItsTargetAtTheFirstByte)
+{
+    ASSERT_EQ(::mkdir(path("spool").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("spool/target", path("LPT1").c_str()), 0);
+    FilePrinterDevice device(path("LPT1"));
+    device.open();
+    EXPECT_FALSE(fs::exists(path("spool/target")));
+    send(device, "AB");
+    device.close();
+    EXPECT_TRUE(fs::is_symlink(path("LPT1")));
+    EXPECT_EQ(contents(path("spool/target")), "AB");
+}
+
+TEST_F(PrinterDeviceTest, AFolderGoneBeforeTheFirstByteIsError26)
+{
+    ASSERT_EQ(::mkdir(path("gone").c_str(), 0755), 0);
+    const std::string file = path("gone/LPT1");
+    FilePrinterDevice device(file);
+    device.open();
+    ASSERT_EQ(::rmdir(path("gone").c_str()), 0);
+    const std::string said = "cannot create the printer file \"" + file +
+                             "\" for the first printed byte: No such file or directory (set KESTORA_PRINTER to a "
+                             "writable path)";
+    expectError(error::PrinterWrite, [&] { device.writeByte('A'); });
+    EXPECT_EQ(device.failure(), said);
+    EXPECT_EQ(device.bytesTaken(), 0u);
+    expectError(error::PrinterWrite, [&] { device.writeByte('B'); });
+    EXPECT_EQ(device.failure(), said) << "the first failure is the one told";
+    EXPECT_FALSE(fs::exists(dir_ / "gone"));
 }
 
 TEST_F(PrinterDeviceTest, ExistingFileIsAppendedTo)
@@ -327,6 +407,24 @@ TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalIsRefusedAndAnotherTerminalIsNot
     EXPECT_EQ(got, 'A');
 }
 
+// The program's terminal put at the path of a printer file not made yet: refused at the first
+// byte, which reaches neither the terminal nor a file.
+TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalLinkedInBeforeTheFirstByteIsRefused)
+{
+    Pty own;
+    if (own.name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
+    FilePrinterDevice device(path("LPT1"));
+    device.refuse(identityOf(own.slave));
+    device.open();
+    ASSERT_EQ(::symlink(own.name.c_str(), path("LPT1").c_str()), 0);
+    expectError(error::PrinterWrite, [&] { device.writeByte('A'); });
+    EXPECT_EQ(device.failure(), "the printer file is this program's terminal");
+    EXPECT_FALSE(device.isOpen());
+    ASSERT_EQ(::fcntl(own.master, F_SETFL, O_NONBLOCK), 0);
+    char got = 0;
+    EXPECT_EQ(::read(own.master, &got, 1), -1) << "the terminal got " << got;
+}
+
 TEST_F(PrinterDeviceTest, DevTtyIsRefusedWhenItIsTheProgramsOwnTerminal)
 {
     Pty own;
@@ -354,6 +452,50 @@ TEST_F(PrinterDeviceTest, DevTtyIsRefusedWhenItIsTheProgramsOwnTerminal)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "1: /dev/tty was taken as the printer, 2: wrong error, 3: no controlling terminal";
+}
+
+// Where the bytes went, as the user is told at the end: for a printer file how to make pages of
+// it, for a pipe or a device only where; the path from the root, escaped for the terminal, and
+// in the command as a shell takes it.
+TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
+{
+    const std::string fifo = path("spool");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const std::string d = dir_.string();
+    struct Case {
+        std::string path;
+        std::size_t bytes;
+        std::string said;
+    };
+    const Case cases[] = {
+        {path("LPT1"), 2145,
+         "printed 2,145 bytes to \"" + d + "/LPT1\"; for a PDF of its pages: kestora --pdf " + d + "/LPT1 out.pdf"},
+        {path("one"), 1,
+         "printed 1 byte to \"" + d + "/one\"; for a PDF of its pages: kestora --pdf " + d + "/one out.pdf"},
+        {path("my pages"), 3,
+         "printed 3 bytes to \"" + d + "/my pages\"; for a PDF of its pages: kestora --pdf '" + d +
+             "/my pages' out.pdf"},
+        {path("it's"), 3,
+         "printed 3 bytes to \"" + d + "/it's\"; for a PDF of its pages: kestora --pdf '" + d + "/it'\"'\"'s' out.pdf"},
+        {path("x\x1b]2;T\a\ny"), 3,
+         "printed 3 bytes to \"" + d + "/x\\e]2;T\\a\\ny\"; for a PDF of its pages: kestora --pdf '" + d +
+             "/x\\e]2;T\\a\\ny' out.pdf"},
+        {fifo, 1000, "printed 1,000 bytes to the named pipe \"" + fifo + "\""},
+        {"/dev/null", 60000, "printed 60,000 bytes to the printer device \"/dev/null\""},
+        {path("nothing"), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FilePrinterDevice device(c.path);
+        device.open();
+        send(device, std::string(c.bytes, 'x'));
+        device.close();
+        EXPECT_EQ(device.printedAccount(), c.said);
+    }
+    ::close(reader);
+    EXPECT_FALSE(fs::exists(path("nothing")));
 }
 
 TEST_F(PrinterDeviceTest, UnopenedDeviceRefusesBytes)
