@@ -23,6 +23,7 @@
 #include "runtime/exit_line.h"
 #include "runtime/printer_device.h"
 #include "runtime/runtime.h"
+#include "runtime/visible_text.h"
 
 namespace {
 
@@ -143,6 +144,9 @@ int runCalculator()
             std::fprintf(stderr, "kestora: %s\n", terminal->endReason().c_str());
         } else if (status == kestora::ExitNoMemory) {
             std::fputs("kestora: not enough memory\n", stderr);
+        } else if (status == kestora::ExitNormal && printer.bytesTaken() > 0) {
+            // The printout is the run's result: the user is told where it went.
+            std::fprintf(stderr, "kestora: %s\n", printer.printedAccount().c_str());
         }
         return status;
     } catch (const std::bad_alloc&) {
@@ -170,8 +174,8 @@ int main(int argc, char** argv)
     case Command::Pdf:
         return kestora::runPdfCommand(std::span<char* const>(argv + rest, static_cast<std::size_t>(argc - rest)));
     case Command::Refused:
-        std::fprintf(stderr, "kestora: unknown argument '%.*s'; see 'kestora --help'\n",
-                     static_cast<int>(refused.size()), refused.data());
+        std::fprintf(stderr, "kestora: unknown argument '%s'; see 'kestora --help'\n",
+                     kestora::visibleText(refused).c_str());
         return EX_USAGE;
     case Command::Run: break;
     }

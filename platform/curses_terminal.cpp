@@ -25,6 +25,7 @@
 
 #include "platform/terminal_signals.h"
 #include "runtime/codepage.h"
+#include "runtime/visible_text.h"
 
 namespace kestora {
 
@@ -182,13 +183,13 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     errno = 0;
     if (setupterm(type, fd_, &status) != OK) {
         if (errno == ENOMEM) throw std::bad_alloc();
-        error = status == -1 ? std::string("no terminfo database to look up the terminal type '") + type + "'"
-                             : std::string("the terminal type '") + type + "' is not known to terminfo";
+        error = status == -1 ? "no terminfo database to look up the terminal type '" + visibleText(type) + "'"
+                             : "the terminal type '" + visibleText(type) + "' is not known to terminfo";
         return false;
     }
     described_ = true;
     if (capability(cursor_address) == nullptr || hard_copy) {
-        error = std::string("the terminal type '") + type + "' cannot place the cursor";
+        error = "the terminal type '" + visibleText(type) + "' cannot place the cursor";
         return false;
     }
 

@@ -27,9 +27,11 @@ class Run:
         self.modes_kept = True
 
 
-def run(program, arguments, work, limit_kb=None, until=None, seconds=10):
+def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environment=None, answer=None):
     """Runs `program` in the folder `work`. `limit_kb` limits its address space; when the
-    terminal shows the bytes `until`, it is killed there. Its output files go to `work`/.out."""
+    terminal shows the bytes `until`, it is killed there. `environment` adds to or replaces the
+    environment's variables (bytes or text); `answer`, a pair of bytes (shown, typed), types
+    the second once the terminal shows the first. Its output files go to `work`/.out."""
     out_dir = os.path.join(work, ".out")
     os.makedirs(out_dir, exist_ok=True)
     stdout_path = os.path.join(out_dir, "stdout")
@@ -44,7 +46,7 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10):
             if limit_kb is not None:
                 limit = limit_kb * 1024
                 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-            os.execve(program, [program] + list(arguments), ENVIRONMENT)
+            os.execve(program, [program] + list(arguments), {**ENVIRONMENT, **(environment or {})})
         finally:
             os._exit(100)
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -58,6 +60,9 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10):
                 result.screen += os.read(master, 65536)
             except OSError:
                 pass
+        if answer is not None and answer[0] in result.screen:
+            os.write(master, answer[1])
+            answer = None
         done, raw = os.waitpid(pid, os.WNOHANG)
         if done:
             result.status = os.waitstatus_to_exitcode(raw)

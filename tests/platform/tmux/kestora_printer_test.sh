@@ -1,6 +1,7 @@
 # KESTORA's printer in a real terminal: a printer that cannot be used ends the program with the
 # error report and one line on stderr naming the path and the reason, the terminal given back
-# as it was. The program's own terminal, as /dev/tty or as its device path, is no printer; a
+# as it was. The default LPT1 is made only by a run that prints, which then says where its bytes
+# went. The program's own terminal, as /dev/tty or as its device path, is no printer; a
 # file-size limit is a printer that stops taking bytes, not a crash.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
@@ -74,6 +75,60 @@ file_size_limit() {
     [ "$(stat -c %s "$WORK/LPT1")" = 200 ] || { echo "the printer file holds $(stat -c %s "$WORK/LPT1") bytes" >&2; return 1; }
 }
 
+# ends_normally STDERR-LINE: status 0, the terminal as it was, and stderr holds exactly the line.
+ends_normally() {
+    local ok=0 status
+    status=$(tmx_wait_exit 10) || ok=1
+    [ "$status" = 0 ] || { echo "status $status, expected 0" >&2; ok=1; }
+    if [ "$(cat "$WORK/stderr")" != "$1" ]; then
+        echo "stderr was: $(cat "$WORK/stderr")" >&2
+        echo "expected:   $1" >&2
+        ok=1
+    fi
+    [ "$(tmx_modes_after)" = "$(tmx_modes_before)" ] || { echo "terminal modes changed" >&2; ok=1; }
+    tmx_stop
+    return $ok
+}
+
+# With KESTORA_PRINTER empty the printer is LPT1 in the current folder. Through the menu and out
+# without printing, no LPT1 is left and nothing is said; a printed loan report makes LPT1, and
+# the line after it names the bytes it holds and its path from the root.
+default_lpt1() {
+    local here
+    here=$(cd "$WORK" && pwd -P)
+    rm -f "$WORK/LPT1"
+    start_with "''" || return 1
+    tmx_keys Space Space
+    tmx_wait_row 18 'Enter Selection' 10 || return 1
+    tmx_keys Enter
+    tmx_wait_text 'I hoped this software package' 10 || return 1
+    tmx_keys Space
+    ends_normally "" || return 1
+    [ ! -e "$WORK/LPT1" ] || { echo "a run that printed nothing left LPT1" >&2; return 1; }
+
+    start_with "''" || return 1
+    tmx_keys Space Space
+    tmx_wait_row 18 'Enter Selection' 10 || return 1
+    tmx_type 2
+    tmx_wait_row 4 'LOAN AMOUNT' 10 || return 1
+    tmx_type 100000; tmx_keys Enter
+    tmx_type 9.5; tmx_keys Enter
+    tmx_type 360
+    tmx_keys Enter
+    tmx_type m
+    tmx_wait_row 21 'The payments will be' 10 || return 1
+    tmx_type y
+    tmx_wait_row 18 'Enter Selection: \[0\]' 10 || return 1
+    tmx_keys Escape
+    tmx_wait_text 'I hoped this software package' 10 || return 1
+    tmx_keys Space
+    grep -q 'The payments will be:    840.85' "$WORK/LPT1" || { echo "the loan report is not in LPT1" >&2; return 1; }
+    local bytes
+    bytes=$(stat -c %s "$WORK/LPT1" | sed -e ':a' -e 's/\B[0-9]\{3\}\>/,&/' -e 'ta')
+    ends_normally "kestora: printed $bytes bytes to \"$here/LPT1\"; for a PDF of its pages: kestora --pdf $here/LPT1 out.pdf"
+}
+
+check "no LPT1 without printing, and where a printed report went" default_lpt1
 check "a printer in a missing directory" missing_directory
 check "the printer as /dev/tty" dev_tty
 check "the printer as the terminal's own device path" own_device_path
