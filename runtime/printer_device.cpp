@@ -160,6 +160,14 @@ void FilePrinterDevice::failOpen(std::string why)
     throw RuntimeError(error::PrinterOpen, PrinterFile);
 }
 
+std::string FilePrinterDevice::openFailure(const std::string& cannot, int why) const
+{
+    struct stat now {};
+    if (why == ENXIO && ::stat(path_.c_str(), &now) == 0 && S_ISFIFO(now.st_mode))
+        return "the named pipe " + named() + " has no reader" + NoReaderAdvice;
+    return cannot + std::strerror(why) + WritableAdvice;
+}
+
 int FilePrinterDevice::whyNotCreatable() const
 {
     if (path_.empty()) return ENOENT;
@@ -201,13 +209,7 @@ void FilePrinterDevice::open()
     }
 
     int fd = openPath(false);
-    if (fd < 0) {
-        const int why = errno;
-        struct stat now {};
-        if (why == ENXIO && ::stat(path_.c_str(), &now) == 0 && S_ISFIFO(now.st_mode))
-            failOpen("the named pipe " + named() + " has no reader" + NoReaderAdvice);
-        failOpen(cannotOpen + std::strerror(why) + WritableAdvice);
-    }
+    if (fd < 0) failOpen(openFailure(cannotOpen, errno));
     if (isTerminal(fd)) {
         ::close(fd);
         failOpen(OwnTerminal);
@@ -238,8 +240,7 @@ void FilePrinterDevice::create()
         take(fd);
         return;
     } else {
-        failure_ = "cannot create the printer file " + named() + " for the first printed byte: " + std::strerror(why) +
-                   WritableAdvice;
+        failure_ = openFailure("cannot create the printer file " + named() + " for the first printed byte: ", why);
     }
     throw RuntimeError(error::PrinterWrite, PrinterFile);
 }

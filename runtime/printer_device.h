@@ -59,6 +59,9 @@ private:
     int openPath(bool create) const;
     bool isTerminal(int fd) const;
     [[noreturn]] void failOpen(std::string why);
+    // Why the path could not be opened, for the user: `cannot` and the system's reason, or that
+    // a FIFO has no reader.
+    std::string openFailure(const std::string& cannot, int why) const;
     // Whether a printer file could be made at the path, asked without making it; what the
     // system would refuse it with, or 0.
     int whyNotCreatable() const;

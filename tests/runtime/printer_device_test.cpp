@@ -176,22 +176,40 @@ TEST_F(PrinterDeviceTest, ALinkToAFileNotMadeYetMakesItsTargetAtTheFirstByte)
     EXPECT_EQ(contents(path("spool/target")), "AB");
 }
 
-TEST_F(PrinterDeviceTest, AFolderGoneBeforeTheFirstByteIsError26)
+// The path of a printer file not made yet that changes before the first byte: the byte is
+// refused with error 26 and the reason, and nothing is made.
+TEST_F(PrinterDeviceTest, APathChangedBeforeTheFirstByteIsError26)
 {
-    ASSERT_EQ(::mkdir(path("gone").c_str(), 0755), 0);
-    const std::string file = path("gone/LPT1");
-    FilePrinterDevice device(file);
-    device.open();
-    ASSERT_EQ(::rmdir(path("gone").c_str()), 0);
-    const std::string said = "cannot create the printer file \"" + file +
-                             "\" for the first printed byte: No such file or directory (set KESTORA_PRINTER to a "
-                             "writable path)";
-    expectError(error::PrinterWrite, [&] { device.writeByte('A'); });
-    EXPECT_EQ(device.failure(), said);
-    EXPECT_EQ(device.bytesTaken(), 0u);
-    expectError(error::PrinterWrite, [&] { device.writeByte('B'); });
-    EXPECT_EQ(device.failure(), said) << "the first failure is the one told";
-    EXPECT_FALSE(fs::exists(dir_ / "gone"));
+    struct Case {
+        const char* what;
+        void (*change)(const std::string& folder);
+        std::string said;
+    };
+    const std::string folder = path("spool");
+    const std::string file = folder + "/LPT1";
+    const Case cases[] = {
+        {"the folder removed", [](const std::string& f) { ASSERT_EQ(::rmdir(f.c_str()), 0); },
+         "cannot create the printer file \"" + file +
+             "\" for the first printed byte: No such file or directory (set KESTORA_PRINTER to a writable path)"},
+        {"a FIFO without reader put there",
+         [](const std::string& f) { ASSERT_EQ(::mkfifo((f + "/LPT1").c_str(), 0600), 0); },
+         "the named pipe \"" + file + "\" has no reader (start the spooler first)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        FilePrinterDevice device(file);
+        device.open();
+        c.change(folder);
+        expectError(error::PrinterWrite, [&] { device.writeByte('A'); });
+        EXPECT_EQ(device.failure(), c.said);
+        EXPECT_EQ(device.bytesTaken(), 0u);
+        expectError(error::PrinterWrite, [&] { device.writeByte('B'); });
+        EXPECT_EQ(device.failure(), c.said) << "the first failure is the one told";
+        struct stat st {};
+        EXPECT_TRUE(::stat(file.c_str(), &st) != 0 || S_ISFIFO(st.st_mode)) << "no file was made";
+        fs::remove_all(folder);
+    }
 }
 
 TEST_F(PrinterDeviceTest, ExistingFileIsAppendedTo)
