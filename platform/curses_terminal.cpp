@@ -24,6 +24,7 @@
 #include <term.h>
 
 #include "platform/terminal_signals.h"
+#include "platform/terminfo_input.h"
 #include "runtime/codepage.h"
 #include "runtime/visible_text.h"
 
@@ -188,6 +189,8 @@ bool CursesTerminal::start(std::string& error, const Options& options)
         return false;
     }
     described_ = true;
+    addTerminfoKeys(decoder_);
+    mouse_ = terminfoReportsMouse(type);
     if (capability(cursor_address) == nullptr || hard_copy) {
         error = "the terminal type '" + visibleText(type) + "' cannot place the cursor";
         return false;
@@ -258,7 +261,8 @@ CursesTerminal::~CursesTerminal()
 void CursesTerminal::buildResetBytes()
 {
     writer_.setSize(rows_, cols_);
-    leaveBytes_ = writer_.leaveBytes(options_.applicationCursorKeys);
+    leaveBytes_ = mouse_ ? std::string(MouseReportingOff) : std::string();
+    leaveBytes_ += writer_.leaveBytes(options_.applicationCursorKeys);
     // CAN first ends any sequence an interrupted update left cut short.
     std::string reset = "\x18";
     reset += leaveBytes_;
@@ -287,6 +291,7 @@ void CursesTerminal::restore()
     writeAll(fd_, leaveBytes_);
     tcsetattr(fd_, TCSANOW, &terminal_signals::shellModes());
     active_ = false;
+    mouseOn_ = false;
     terminal_signals::setActive(false);
 }
 
@@ -295,6 +300,7 @@ void CursesTerminal::takeBack()
     // A handler gave the terminal back when the program was stopped: the next update enters
     // the program's modes and screen again and repaints it all.
     active_ = false;
+    mouseOn_ = false;
     shownValid_ = false;
     sizeMessageShown_ = false;
 }
@@ -347,6 +353,11 @@ void CursesTerminal::show(const ScreenModel& screen)
     resume();
     writer_.paint(screen, !shownValid_);
     writer_.flush();
+    // Clicks are reported only while the program's screen is shown.
+    if (mouse_ && !mouseOn_) {
+        writeAll(fd_, MouseReportingOn);
+        mouseOn_ = true;
+    }
     shownValid_ = true;
     lastFlushUs_ = coarseMicros();
 }
@@ -362,6 +373,10 @@ void CursesTerminal::showSizeMessage()
 
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     resume();
+    if (mouseOn_) {
+        writeAll(fd_, MouseReportingOff);
+        mouseOn_ = false;
+    }
     writer_.message(shownLines.data(), shownLines.size());
     writer_.flush();
     shownValid_ = false;

@@ -90,6 +90,8 @@ private:
     int cols_ = 0;
     bool tooSmall_ = false;
     bool sizeMessageShown_ = false;
+    bool mouse_ = false;    // the terminal reports the mouse (its entry names kmous)
+    bool mouseOn_ = false;  // and reports it now
 
     // Knows what the terminal shows; false when that is unknown and the next update is whole.
     TerminalWriter writer_;

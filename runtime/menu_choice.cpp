@@ -21,7 +21,8 @@ std::optional<std::uint8_t> menuChoiceAt(const ScreenModel& screen, int row, int
     int start = col;
     while (start > 0 && !(ch(start - 1) == Blank && ch(start - 2) == Blank)) --start;
     const std::uint8_t key = ch(start);
-    if (!isDigit(key) || ch(start + 1) != Point || ch(start + 2) != Blank || ch(start + 3) == Blank) return std::nullopt;
+    if (!isDigit(key) || ch(start + 1) != Point || ch(start + 2) != Blank || ch(start + 3) == Blank)
+        return std::nullopt;
     return key;
 }
 

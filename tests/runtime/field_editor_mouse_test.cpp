@@ -91,25 +91,33 @@ const KeyCode Left = KeyCode::Left;
 const KeyCode Check = KeyCode::PgDn;  // ends the editing, checking the field
 
 const MoveCase MoveCases[] = {
-    {"down to a later field, onto a digit", {clickAt(6, 19), charKey('7'), Check},
+    {"down to a later field, onto a digit",
+     {clickAt(6, 19), charKey('7'), Check},
      {Down, Right, Right, Right, charKey('7'), Check}},
     {"down two fields", {clickAt(8, 15), charKey('y'), Check}, {Down, Down, charKey('y'), Check}},
-    {"a point clicked stands for the digit after it", {clickAt(6, 17), charKey('7'), Check},
+    {"a point clicked stands for the digit after it",
+     {clickAt(6, 17), charKey('7'), Check},
      {Down, Right, Right, charKey('7'), Check}},
-    {"up to an earlier field", {Down, Down, clickAt(4, 19), charKey('5'), Check},
+    {"up to an earlier field",
+     {Down, Down, clickAt(4, 19), charKey('5'), Check},
      {Down, Down, Up, Up, Right, Right, Right, charKey('5'), Check}},
-    {"right, then left in the same field", {clickAt(4, 23), clickAt(4, 16), charKey('1'), Check},
+    {"right, then left in the same field",
+     {clickAt(4, 23), clickAt(4, 16), charKey('1'), Check},
      {Right, Right, Right, Right, Right, Right, Left, Left, Left, Left, Left, charKey('1'), Check}},
-    {"leaving a number cuts it at the cursor, as Down does", {charKey('1'), charKey('5'), clickAt(6, 15), Check},
+    {"leaving a number cuts it at the cursor, as Down does",
+     {charKey('1'), charKey('5'), clickAt(6, 15), Check},
      {charKey('1'), charKey('5'), Down, Check}},
-    {"the field's last position", {clickAt(4, 26), charKey('4'), Check},
+    {"the field's last position",
+     {clickAt(4, 26), charKey('4'), Check},
      {Right, Right, Right, Right, Right, Right, Right, Right, charKey('4'), Check}},
     {"a failed check keeps the field, the range message waits for the space bar",
      {Down, charKey('9'), charKey('9'), clickAt(8, 15), clickAt(8, 15), KeyCode::Space, charKey('2'), Check},
      {Down, charKey('9'), charKey('9'), Down, KeyCode::Space, charKey('2'), Check}},
-    {"outside every field: a mark, a label, an empty row", {clickAt(4, 14), clickAt(4, 27), clickAt(5, 40), charKey('3'), Check},
+    {"outside every field: a mark, a label, an empty row",
+     {clickAt(4, 14), clickAt(4, 27), clickAt(5, 40), charKey('3'), Check},
      {charKey('3'), Check}},
-    {"a choice's line is no menu for a wider field", {clickAt(12, 10), clickAt(12, 30), charKey('3'), Check},
+    {"a choice's line is no menu for a wider field",
+     {clickAt(12, 10), clickAt(12, 30), charKey('3'), Check},
      {charKey('3'), Check}},
     {"the field being edited, where the cursor is", {clickAt(4, 15), charKey('2'), Check}, {charKey('2'), Check}},
 };
@@ -210,15 +218,15 @@ struct ChoiceCase {
 TEST(MenuChoice, IsItsDigitAPointABlankAndAName)
 {
     const ChoiceCase cases[] = {
-        {"  1. Name", 2, '1'},   {"  1. Name", 8, '1'},        {"  1. Name", 1, 0},
-        {"1. Two words", 7, '1'}, {"1. Two  gaps", 10, 0},     {"1. Two  gaps", 5, '1'},
-        {"  1.5 rate", 2, 0},    {"  1.", 2, 0},               {"  a. Name", 2, 0},
-        {"x 1. Name", 2, 0},     {"Costs 1. Name", 6, 0},      {"  12. Name", 2, 0},
+        {"  1. Name", 2, '1'},   {"  1. Name", 8, '1'},    {"  1. Name", 1, 0},     {"1. Two words", 7, '1'},
+        {"1. Two  gaps", 10, 0}, {"1. Two  gaps", 5, '1'}, {"  1.5 rate", 2, 0},    {"  1.", 2, 0},
+        {"  a. Name", 2, 0},     {"x 1. Name", 2, 0},      {"Costs 1. Name", 6, 0}, {"  12. Name", 2, 0},
     };
     for (const ChoiceCase& c : cases) {
         ScreenModel screen;
         const std::string text = c.row;
-        for (std::size_t i = 0; i < text.size(); ++i) screen.at(3, static_cast<int>(i)).ch = static_cast<std::uint8_t>(text[i]);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            screen.at(3, static_cast<int>(i)).ch = static_cast<std::uint8_t>(text[i]);
         const auto key = menuChoiceAt(screen, 3, c.col);
         EXPECT_EQ(key.value_or(0), c.key) << c.row << " at " << c.col;
     }
