@@ -54,9 +54,6 @@ void addTerminfoKeys(KeyDecoder& decoder)
     decoder.addTerminalKeys(keys);
 }
 
-bool terminfoReportsMouse(std::string_view type)
-{
-    return !present(key_mouse).empty() && !type.starts_with("linux");
-}
+bool terminfoReportsMouse(std::string_view type) { return !present(key_mouse).empty() && !type.starts_with("linux"); }
 
 }  // namespace kestora
