@@ -207,6 +207,7 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
     escapeDelayMs_ = escapeDelayFromEnvironment();
+    placement_ = ScreenPlacement::fromEnvironment();
     terminal_signals::install(fd_, wakeWrite_);
 
     // Raw input: every key arrives as typed, one at a time. A PC keyboard has no flow control
@@ -257,7 +258,7 @@ CursesTerminal::~CursesTerminal()
 // alternate screen, the cursor on the last line). CAN first ends any sequence cut short.
 void CursesTerminal::buildResetBytes()
 {
-    writer_.setSize(rows_, cols_);
+    writer_.setSize(rows_, cols_, placement_);
     leaveBytes_ = writer_.leaveBytes(options_.applicationCursorKeys);
     // CAN first ends any sequence an interrupted update left cut short.
     std::string reset = "\x18";

@@ -12,6 +12,7 @@
 #include "platform/cell_style.h"
 #include "platform/key_decoder.h"
 #include "platform/key_ring.h"
+#include "platform/screen_placement.h"
 #include "platform/terminal_writer.h"
 #include "runtime/file_identity.h"
 #include "runtime/terminal.h"
@@ -86,6 +87,7 @@ private:
     bool utf8_ = true;
     ColourMode colourMode_ = ColourMode::Monochrome;
     Options options_;
+    ScreenPlacement placement_;
     int rows_ = 0;
     int cols_ = 0;
     bool tooSmall_ = false;

@@ -131,10 +131,12 @@ void TerminalWriter::load(int fd, ColourMode mode, bool utf8)
     cursorKnown_ = false;
 }
 
-void TerminalWriter::setSize(int rows, int cols)
+void TerminalWriter::setSize(int rows, int cols, ScreenPlacement placement)
 {
     rows_ = rows;
     cols_ = cols;
+    top_ = placement.top(rows);
+    left_ = placement.left(cols);
     // Without the glitch that holds the cursor in the last column, a character written in the
     // bottom-right corner of a screen with automatic margins scrolls the whole screen up.
     lastCellScrolls_ = auto_right_margin && !eat_newline_glitch && rows == ScreenRows && cols == ScreenCols;
@@ -272,7 +274,7 @@ void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
     std::size_t bestCost = Unaffordable;
     bool overwrite = false;
     if (const char* address = capability(cursor_address)) {
-        const char* text = tiparm(address, row, col);
+        const char* text = tiparm(address, top_ + row, left_ + col);
         if (text != nullptr && std::strlen(text) < sizeof best) {
             bestCost = std::strlen(text);
             std::memcpy(best, text, bestCost + 1);
@@ -289,7 +291,7 @@ void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
             verticalCost = cost;
         };
         if (row != row_) {
-            if (const char* line = capability(row_address)) considerVertical(tiparm(line, row));
+            if (const char* line = capability(row_address)) considerVertical(tiparm(line, top_ + row));
             // A line feed is not used: the output modes may turn it into a carriage return too.
             if (row > row_) {
                 if (const char* down = capability(parm_down_cursor)) considerVertical(tiparm(down, row - row_));
@@ -313,12 +315,14 @@ void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
             horizontalCost = a + b;
         };
         if (col != col_) {
-            if (const char* column = capability(column_address)) considerHorizontal(tiparm(column, col), nullptr);
+            if (const char* column = capability(column_address))
+                considerHorizontal(tiparm(column, left_ + col), nullptr);
             if (const char* ret = capability(carriage_return)) {
-                if (col == 0) considerHorizontal(ret, nullptr);
+                if (left_ + col == 0) considerHorizontal(ret, nullptr);
                 else if (const char* right = capability(parm_right_cursor)) {
                     char moved[32] = {};
-                    if (const char* text = tiparm(right, col); text != nullptr && std::strlen(text) < sizeof moved) {
+                    if (const char* text = tiparm(right, left_ + col);
+                        text != nullptr && std::strlen(text) < sizeof moved) {
                         std::memcpy(moved, text, std::strlen(text) + 1);
                         considerHorizontal(ret, moved);
                     }
@@ -371,14 +375,15 @@ void TerminalWriter::putGlyph(const Glyph& glyph, int row, int col)
     row_ = row;
     // In the last column the cursor waits there or wraps, as the terminal does it: from here
     // the next move is an absolute one.
-    if (col_ >= cols_) cursorKnown_ = false;
+    if (left_ + col_ >= cols_) cursorKnown_ = false;
 }
 
 void TerminalWriter::clearAll()
 {
     putCapability(capability(clear_screen));
-    row_ = 0;
-    col_ = 0;
+    // The clear leaves the cursor in the terminal's corner, above and left of a centred screen.
+    row_ = -top_;
+    col_ = -left_;
     cursorKnown_ = capability(clear_screen) != nullptr;
     shown_.fill(Cell{' ', 7});
 }
@@ -412,7 +417,7 @@ void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
         // A blank run to the end of the line is an erase, when the erase keeps the colours
         // and reaches only black cells beyond the program's screen.
         if (full == ScreenCols && isBlank(cell) && !style.reverse && eraseKeepsColour_ && erase != nullptr &&
-            (cols_ == ScreenCols || styleOfCell(Cell{' ', 7}) == style) &&
+            (left_ + ScreenCols == cols_ || styleOfCell(Cell{' ', 7}) == style) &&
             (eraseCost < static_cast<std::size_t>(end - col) || changedCount < end - col)) {
             moveTo(row, col, screen);
             setPen(style, pen_.lineSet);
@@ -430,19 +435,22 @@ void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
         }
         moveTo(row, col, screen);
         setPen(style, glyph.lineSet);
-        // The terminal's repeat, costed for the whole run: its character stands in for the
-        // cell's own bytes, which the terminal repeats whatever their encoding.
+        // The terminal's repeat, costed for the whole run, for a printable ASCII byte only (in
+        // the line-drawing set too, where that byte stands for a line): what a terminal repeats
+        // after a character of several bytes differs from one that claims to be xterm to the
+        // next (tmux repeats nothing, or an earlier character).
         const char* repeat = capability(repeat_char);
-        const char* repeated = repeat != nullptr && full - col > 2 ? tiparm(repeat, 'x', full - col) : nullptr;
+        const bool repeatable = glyph.length == 1 && glyph.bytes[0] >= ' ' && glyph.bytes[0] <= '~';
+        const char* repeated =
+            repeat != nullptr && repeatable && full - col > 2 ? tiparm(repeat, 'x', full - col) : nullptr;
         const bool useRepeat =
-            repeated != nullptr && repeated[0] == 'x' &&
-            std::strlen(repeated) - 1 + glyph.length < static_cast<std::size_t>(end - col) * glyph.length;
+            repeated != nullptr && repeated[0] == 'x' && std::strlen(repeated) < static_cast<std::size_t>(end - col);
         if (useRepeat) {
             put(std::string_view(glyph.bytes, glyph.length));
             putCapability(repeated + 1);
             end = full;
             col_ = end;
-            if (col_ >= cols_) cursorKnown_ = false;
+            if (left_ + col_ >= cols_) cursorKnown_ = false;
         } else {
             for (int c = col; c < end; ++c) putGlyph(glyph, row, c);
         }
@@ -452,20 +460,28 @@ void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
     }
 }
 
-void TerminalWriter::fillOutside()
+void TerminalWriter::fillOutside(int top, int left)
 {
-    // Everything outside the program's screen is black; a terminal whose erase does not keep
+    // Everything around the program's screen is black; a terminal whose erase does not keep
     // the colours gets it as written blanks.
     const Glyph blank = glyphOf(Cell{' ', 7});
-    for (int row = 0; row < rows_; ++row) {
-        const int from = row < ScreenRows ? ScreenCols : 0;
-        if (from >= cols_) continue;
-        if (const char* address = capability(cursor_address)) putCapability(tiparm(address, row, from));
-        for (int col = from; col < cols_; ++col) {
+    const char* address = capability(cursor_address);
+    auto fill = [&](int row, int from, int to) {
+        if (from >= to) return;
+        putCapability(tiparm(address, row, from));
+        for (int col = from; col < to; ++col) {
             put(std::string_view(blank.bytes, blank.length));
             if (used_ + CellRoom > buffer_.size()) flush();
         }
         cursorKnown_ = false;
+    };
+    for (int row = 0; row < rows_; ++row) {
+        if (row < top || row >= top + ScreenRows) {
+            fill(row, 0, cols_);
+            continue;
+        }
+        fill(row, 0, std::min(left, cols_));
+        fill(row, left + ScreenCols, cols_);
     }
 }
 
@@ -475,7 +491,7 @@ void TerminalWriter::paint(const ScreenModel& screen, bool whole)
         setPen(styleOfCell(Cell{' ', 7}), false);
         clearAll();
         if (!eraseKeepsColour_) {
-            fillOutside();
+            fillOutside(top_, left_);
         } else {
             whole = false;  // the erase left every cell blank in the pen's colours
         }
@@ -488,7 +504,7 @@ void TerminalWriter::message(const std::string* text, std::size_t count)
 {
     setPen(styleOfCell(Cell{' ', 7}), false);
     clearAll();
-    if (!eraseKeepsColour_) fillOutside();
+    if (!eraseKeepsColour_) fillOutside(0, 0);
     int row = 0;
     const char* address = capability(cursor_address);
     for (std::size_t i = 0; i < count && row < rows_; ++i, ++row) {
