@@ -23,6 +23,7 @@
 #include <ncursesw/curses.h>
 #include <term.h>
 
+#include "platform/size_request.h"
 #include "platform/terminal_signals.h"
 #include "runtime/codepage.h"
 #include "runtime/visible_text.h"
@@ -41,6 +42,15 @@ constexpr std::size_t StartRoom = 256 * 1024;
 
 // The size message's second line: the one key that is taken while the terminal is too small.
 constexpr std::string_view SizeMessageWayOut = "Press Ctrl-C to quit.";
+
+// Inside tmux the program cannot ask for a size: the pane's size is the window's, which the
+// user sets. These say how, after the way out.
+constexpr std::string_view TmuxTallerWindow =
+    "In tmux the pane gets 25 rows from a taller window: resize the terminal that tmux runs in, "
+    "or tmux resize-window -y 25.";
+constexpr std::string_view TmuxStatusLine = "When tmux's status line takes the 25th row: tmux set status off.";
+constexpr std::string_view TmuxWindowSize =
+    "When a smaller client holds the window's size: tmux set window-size largest (or latest).";
 
 // The flush cadence is checked on every poll, so it reads the coarse clock (no system call,
 // a few milliseconds of resolution, plenty for 60 frames a second).
@@ -234,6 +244,7 @@ bool CursesTerminal::start(std::string& error, const Options& options)
         terminal_signals::Block block(terminal_signals::Held::AllButEnding);
         resume();
     }
+    growIfSmall();
     // The first screen is being drawn now: a poll shows it no sooner than a frame from here,
     // so a half-drawn title is never sent only to be painted again at the first key wait.
     lastFlushUs_ = coarseMicros();
@@ -282,13 +293,92 @@ void CursesTerminal::resume()
 
 void CursesTerminal::restore()
 {
-    if (!active_) return;
+    if (active_) {
+        terminal_signals::Block block(terminal_signals::Held::AllButEnding);
+        writer_.flush();
+        writeAll(fd_, leaveBytes_);
+        tcsetattr(fd_, TCSANOW, &terminal_signals::shellModes());
+        active_ = false;
+        terminal_signals::setActive(false);
+    }
+    giveSizeBack();
+}
+
+void CursesTerminal::giveSizeBack()
+{
+    if (!sizeAsked_) return;
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
-    writer_.flush();
-    writeAll(fd_, leaveBytes_);
-    tcsetattr(fd_, TCSANOW, &terminal_signals::shellModes());
-    active_ = false;
-    terminal_signals::setActive(false);
+    writeAll(fd_, size_request::resizeTo(rowsBefore_, colsBefore_));
+    terminal_signals::setEndingBytes({});
+    sizeAsked_ = false;
+}
+
+// A terminal smaller than the screen at start is asked once for 25 rows and at least 80
+// columns, where it shows that it takes such a request, and given half a second to grow.
+// tmux and screen take no size from the program inside them (their window's size is the
+// user's), and the user may have said never to ask.
+void CursesTerminal::growIfSmall()
+{
+    const char* tmux = std::getenv("TMUX");
+    const char* screen = std::getenv("STY");
+    if (!tooSmall_ || !placement_.mayResize || (tmux != nullptr && *tmux != '\0') ||
+        (screen != nullptr && *screen != '\0'))
+        return;
+    std::string typed;
+    const bool answers = answersSizeReports(typed);
+    if (answers) {
+        rowsBefore_ = rows_;
+        colsBefore_ = cols_;
+        sizeAsked_ = true;
+        terminal_signals::setEndingBytes(size_request::resizeTo(rowsBefore_, colsBefore_));
+        writeAll(fd_, size_request::resizeTo(std::max(rows_, ScreenRows), std::max(cols_, ScreenCols)));
+        waitForSize();
+        buildResetBytes();
+    }
+    // Keys typed meanwhile are the program's, as if typed a moment later.
+    decoder_.feed(typed, decoded_);
+    for (KeyCode key : decoded_) keys_.push(key);
+    decoded_.clear();
+}
+
+// Sends the probe and reads the terminal's answers; `typed` keeps the other bytes read.
+bool CursesTerminal::answersSizeReports(std::string& typed)
+{
+    writeAll(fd_, size_request::Probe);
+    const long long deadline = preciseMicros() + size_request::ProbeMillis * 1000LL;
+    bool sized = false;
+    for (;;) {
+        const long long left = deadline - preciseMicros();
+        if (left <= 0) break;
+        pollfd look{fd_, POLLIN, 0};
+        const int ready = ::poll(&look, 1, static_cast<int>((left + 999) / 1000));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !(look.revents & POLLIN)) break;
+        char bytes[ReadBytes];
+        const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+        if (n <= 0) break;
+        typed.append(bytes, static_cast<std::size_t>(n));
+        const size_request::Answers answers = size_request::takeAnswers(typed);
+        sized = sized || answers.sizeReported;
+        if (answers.attributesReported) break;
+    }
+    return sized;
+}
+
+// Waits until the terminal has the size the screen needs, or the time for it has passed.
+void CursesTerminal::waitForSize()
+{
+    const long long deadline = preciseMicros() + size_request::ResizeMillis * 1000LL;
+    for (;;) {
+        checkSize();
+        const long long left = deadline - preciseMicros();
+        if (!tooSmall_ || left <= 0) return;
+        // The resize signal writes to the wake-up pipe; the size is looked at again at least
+        // every 20 ms in case it was missed.
+        pollfd wake{wakeRead_, POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(std::min<long long>((left + 999) / 1000, 20)));
+        drainWakeUps();
+    }
 }
 
 void CursesTerminal::takeBack()
@@ -357,8 +447,16 @@ void CursesTerminal::showSizeMessage()
     const std::string text = "This terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
                              "; the program needs " + std::to_string(ScreenCols) + " x " + std::to_string(ScreenRows) +
                              ". Please make it larger.";
+    std::vector<std::string_view> paragraphs = {text, SizeMessageWayOut};
+    const char* tmux = std::getenv("TMUX");
+    if (tmux != nullptr && *tmux != '\0') {
+        paragraphs.push_back(TmuxTallerWindow);
+        // A status line of one row is what keeps a 25-row terminal's pane at 24.
+        if (rows_ == ScreenRows - 1) paragraphs.push_back(TmuxStatusLine);
+        paragraphs.push_back(TmuxWindowSize);
+    }
     std::vector<std::string> shownLines;
-    for (const std::string_view paragraph : {std::string_view(text), SizeMessageWayOut})
+    for (const std::string_view paragraph : paragraphs)
         for (std::string& line : wrap(std::string(paragraph), cols_)) shownLines.push_back(std::move(line));
 
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);

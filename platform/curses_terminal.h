@@ -64,6 +64,10 @@ private:
     void serviceEvents();
     void drainWakeUps();
     void checkSize();
+    void growIfSmall();
+    bool answersSizeReports(std::string& typed);
+    void waitForSize();
+    void giveSizeBack();
     void show(const ScreenModel& screen);
     void showSizeMessage();
     void resume();
@@ -92,6 +96,10 @@ private:
     int cols_ = 0;
     bool tooSmall_ = false;
     bool sizeMessageShown_ = false;
+    // The size the terminal had before the program asked it for 25 rows; asked again at the end.
+    bool sizeAsked_ = false;
+    int rowsBefore_ = 0;
+    int colsBefore_ = 0;
 
     // Knows what the terminal shows; false when that is unknown and the next update is whole.
     TerminalWriter writer_;
