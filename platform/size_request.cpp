@@ -36,10 +36,7 @@ std::size_t attributesAt(std::string_view text)
 
 }  // namespace
 
-std::string resizeTo(int rows, int cols)
-{
-    return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
-}
+std::string resizeTo(int rows, int cols) { return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t"; }
 
 Answers takeAnswers(std::string& input)
 {
