@@ -13,13 +13,15 @@ Attribute bytes are compared as the terminal must show them in the given colour 
   mono     no colours: a lit background as reverse video, the bright bit as bold
 Blink (bit 7) is blink in every mode. Code 0 (shown as U+2400 in the text form) is a blank.
 
-  screen_check.py compare GOLDEN MODE [--cursor R,C] [--outside] [--origin R,C]  < capture
+  screen_check.py compare GOLDEN MODE [--cursor R,C] [--outside] [--origin R,C] [--blanks-by-background]
   screen_check.py dump MODE [--cursor R,C]                                       < capture
   screen_check.py text                                                           < capture
 
 compare exits 0 on a match and prints the differences otherwise; --origin gives the pane's row
 and column of the screen's top-left cell (0,0 unless given; the cursor is read relative to it);
---outside also requires every cell around the screen to be a black blank. dump prints the capture in the
+--outside also requires every cell around the screen to be a black blank; --blanks-by-background
+compares only the background of a blank that is not in reverse video, all that it shows (tmux
+leaves out the rest of an erased cell that it draws). dump prints the capture in the
 golden form (attributes as the mode shows them); text prints the characters only.
 """
 import sys
@@ -219,6 +221,11 @@ def compare(args, capture):
                 if letter == "?":
                     continue
                 expected = expected_style(legend[letter], mode)
+                if got == " " and not expected.reverse and "--blanks-by-background" in args:
+                    if style.bg != expected.bg:
+                        problems.append("row %d col %d blank: expected the background %s (attribute %02X), got %s"
+                                        % (r, col, expected.bg, legend[letter], style.bg))
+                    continue
                 if style != expected:
                     problems.append("row %d col %d %r: expected %r (attribute %02X), got %r"
                                     % (r, col, got, expected, legend[letter], style))

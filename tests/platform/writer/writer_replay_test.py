@@ -57,7 +57,8 @@ SESSIONS = [
 ]
 
 # Terminal type, the colours it has, locale, NO_COLOR, rows, columns and KESTORA_SCREEN.
-TERMINALS = [("xterm-256color", "sixteen"), ("screen", "eight"), ("tmux-256color", "sixteen"), ("linux", "eight")]
+TERMINALS = [("xterm-256color", "sixteen"), ("screen", "eight"), ("tmux-256color", "sixteen"), ("linux", "eight"),
+             ("screen-256color", "sixteen"), ("xterm", "eight")]
 CASES = [(term, colours, locale, no_color, ROWS, COLS, "")
          for term, colours in TERMINALS for locale in ("C.UTF-8", "C") for no_color in (False, True)]
 # Larger terminals, with and without an erase that keeps the colours (bce), the screen centred
