@@ -25,6 +25,7 @@
 
 #include "platform/size_request.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminfo_capability.h"
 #include "runtime/codepage.h"
 #include "runtime/visible_text.h"
 
@@ -67,15 +68,6 @@ long long preciseMicros()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// terminfo strings are absent as null or as (char*)-1. They are read through terminfo's own
-// variables (cursor_address, ...), never looked up by name: the first lookup by name builds a
-// table, and with memory short the library goes on without it and crashes.
-const char* capability(const char* value)
-{
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
-    return value;
 }
 
 void writeAll(int fd, std::string_view bytes)

@@ -11,20 +11,12 @@
 #include <ncursesw/curses.h>
 #include <term.h>
 
+#include "platform/terminfo_capability.h"
 #include "runtime/codepage.h"
 
 namespace kestora {
 
 namespace {
-
-// terminfo strings are absent as null or as (char*)-1. They are read through terminfo's own
-// variables (cursor_address, ...), never looked up by name: the first lookup by name builds a
-// table, and with memory short the library goes on without it and crashes.
-const char* capability(const char* value)
-{
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
-    return value;
-}
 
 std::size_t lengthOf(const char* value) { return value == nullptr ? 0 : std::strlen(value); }
 
@@ -265,103 +257,101 @@ bool TerminalWriter::canOverwrite(int row, int from, int to, const ScreenModel& 
     return true;
 }
 
+namespace {
+
+// One part of a move, copied out of terminfo's expansion buffer (which the next expansion
+// reuses): nothing, one string, or two sent one after the other. `usable` is false where the
+// terminal lacks a string or the move does not apply.
+struct MovePart {
+    static constexpr std::size_t Room = 48;
+    char bytes[Room] = {};
+    std::size_t length = 0;
+    bool usable = false;
+
+    static MovePart none() { return MovePart{{}, 0, true}; }
+    static MovePart of(bool applies, const char* first, const char* second = "")
+    {
+        MovePart part;
+        if (!applies || first == nullptr || second == nullptr) return part;
+        const std::size_t a = std::strlen(first);
+        const std::size_t b = std::strlen(second);
+        if (a + b >= Room) return part;
+        std::memcpy(part.bytes, first, a);
+        std::memcpy(part.bytes + a, second, b);
+        part.length = a + b;
+        part.usable = true;
+        return part;
+    }
+};
+
+// A parameterised string expanded, or null where the terminal lacks it.
+const char* expanded(const char* value, int a) { return value == nullptr ? nullptr : tiparm(value, a); }
+
+}  // namespace
+
 void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
 {
     if (cursorKnown_ && row == row_ && col == col_) return;
-    // The cheapest of the ways there, each costed by its length: the absolute address, which
-    // works from anywhere, or a vertical move followed by a horizontal one.
-    char best[96] = {};
-    std::size_t bestCost = Unaffordable;
-    bool overwrite = false;
-    if (const char* address = capability(cursor_address)) {
-        const char* text = tiparm(address, top_ + row, left_ + col);
-        if (text != nullptr && std::strlen(text) < sizeof best) {
-            bestCost = std::strlen(text);
-            std::memcpy(best, text, bestCost + 1);
+    const int down = row - row_;
+    const int right = col - col_;
+    const int line = top_ + row;
+    const int column = left_ + col;
+    const char* address = capability(cursor_address);
+    const MovePart absolute = MovePart::of(true, address == nullptr ? nullptr : tiparm(address, line, column));
+    // The ways to the row from the cursor's row, and to the column from its column, each
+    // costed by its length; the absolute address works from anywhere. Earlier entries win ties.
+    // A line feed is not a way down: the output modes may turn it into a carriage return too.
+    const char* lineDown = capability(cursor_down);
+    const char* ret = capability(carriage_return);
+    const bool known = cursorKnown_;
+    // clang-format off
+    const MovePart verticals[] = {
+        known && down == 0 ? MovePart::none() : MovePart{},
+        MovePart::of(known && down != 0,  expanded(capability(row_address), line)),
+        MovePart::of(known && down > 0,   expanded(capability(parm_down_cursor), down)),
+        MovePart::of(known && down == 1 && lineDown != nullptr && lineDown[0] != '\n', lineDown),
+        MovePart::of(known && down < 0,   expanded(capability(parm_up_cursor), -down)),
+        MovePart::of(known && down == -1, capability(cursor_up)),
+    };
+    const MovePart horizontals[] = {
+        known && right == 0 ? MovePart::none() : MovePart{},
+        MovePart::of(known && right != 0,                 expanded(capability(column_address), column)),
+        MovePart::of(known && right != 0 && column == 0,  ret),
+        MovePart::of(known && right != 0 && column != 0,  ret, expanded(capability(parm_right_cursor), column)),
+        MovePart::of(known && right == 1,                 capability(cursor_right)),
+        MovePart::of(known && right > 0,                  expanded(capability(parm_right_cursor), right)),
+        MovePart::of(known && right == -1,                capability(cursor_left)),
+        MovePart::of(known && right < 0,                  expanded(capability(parm_left_cursor), -right)),
+    };
+    // clang-format on
+    const MovePart* bestVertical = &absolute;
+    const MovePart* bestHorizontal = nullptr;
+    std::size_t bestCost = absolute.usable ? absolute.length : Unaffordable;
+    for (const MovePart& vertical : verticals) {
+        for (const MovePart& horizontal : horizontals) {
+            if (!vertical.usable || !horizontal.usable || vertical.length + horizontal.length >= bestCost) continue;
+            bestCost = vertical.length + horizontal.length;
+            bestVertical = &vertical;
+            bestHorizontal = &horizontal;
         }
     }
-    if (cursorKnown_) {
-        char vertical[48] = {};
-        std::size_t verticalCost = row == row_ ? 0 : Unaffordable;
-        auto considerVertical = [&](const char* candidate) {
-            if (candidate == nullptr) return;
-            const std::size_t cost = std::strlen(candidate);
-            if (cost >= verticalCost || cost >= sizeof vertical) return;
-            std::memcpy(vertical, candidate, cost + 1);
-            verticalCost = cost;
-        };
-        if (row != row_) {
-            if (const char* line = capability(row_address)) considerVertical(tiparm(line, top_ + row));
-            // A line feed is not used: the output modes may turn it into a carriage return too.
-            if (row > row_) {
-                if (const char* down = capability(parm_down_cursor)) considerVertical(tiparm(down, row - row_));
-                if (const char* down = capability(cursor_down); down != nullptr && row - row_ == 1 && down[0] != '\n')
-                    considerVertical(down);
-            } else {
-                if (const char* up = capability(parm_up_cursor)) considerVertical(tiparm(up, row_ - row));
-                if (row_ - row == 1) considerVertical(capability(cursor_up));
-            }
-        }
-        char horizontal[48] = {};
-        std::size_t horizontalCost = col == col_ ? 0 : Unaffordable;
-        auto considerHorizontal = [&](const char* first, const char* second) {
-            if (first == nullptr) return;
-            const std::size_t a = std::strlen(first);
-            const std::size_t b = second == nullptr ? 0 : std::strlen(second);
-            if (a + b >= horizontalCost || a + b >= sizeof horizontal) return;
-            std::memcpy(horizontal, first, a);
-            if (second != nullptr) std::memcpy(horizontal + a, second, b);
-            horizontal[a + b] = '\0';
-            horizontalCost = a + b;
-        };
-        if (col != col_) {
-            if (const char* column = capability(column_address))
-                considerHorizontal(tiparm(column, left_ + col), nullptr);
-            if (const char* ret = capability(carriage_return)) {
-                if (left_ + col == 0) considerHorizontal(ret, nullptr);
-                else if (const char* right = capability(parm_right_cursor)) {
-                    char moved[32] = {};
-                    if (const char* text = tiparm(right, left_ + col);
-                        text != nullptr && std::strlen(text) < sizeof moved) {
-                        std::memcpy(moved, text, std::strlen(text) + 1);
-                        considerHorizontal(ret, moved);
-                    }
-                }
-            }
-            if (col > col_) {
-                if (col - col_ == 1) considerHorizontal(capability(cursor_right), nullptr);
-                if (const char* right = capability(parm_right_cursor))
-                    considerHorizontal(tiparm(right, col - col_), nullptr);
-            } else {
-                if (col_ - col == 1) considerHorizontal(capability(cursor_left), nullptr);
-                if (const char* left = capability(parm_left_cursor))
-                    considerHorizontal(tiparm(left, col_ - col), nullptr);
-            }
-        }
-        if (verticalCost + horizontalCost < bestCost) {
-            bestCost = verticalCost + horizontalCost;
-            std::memcpy(best, vertical, verticalCost);
-            std::memcpy(best + verticalCost, horizontal, horizontalCost + 1);
-        }
-        // On the same line, writing the cells in between again costs their characters' bytes.
-        if (row == row_ && col > col_ && static_cast<std::size_t>(col - col_) < bestCost &&
-            canOverwrite(row, col_, col, screen)) {
-            std::size_t cost = 0;
-            for (int c = col_; c < col; ++c)
-                cost += glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]).length;
-            if (cost < bestCost) {
-                bestCost = cost;
-                overwrite = true;
-            }
-        }
+    // On the same line, writing the cells in between again costs their characters' bytes.
+    bool overwrite = false;
+    if (known && down == 0 && right > 0 && static_cast<std::size_t>(right) < bestCost &&
+        canOverwrite(row, col_, col, screen)) {
+        std::size_t cost = 0;
+        for (int c = col_; c < col; ++c)
+            cost += glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]).length;
+        overwrite = cost < bestCost;
     }
     if (overwrite) {
         for (int c = col_; c < col; ++c) {
             const Glyph glyph = glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]);
             put(std::string_view(glyph.bytes, glyph.length));
         }
-    } else {
-        putCapability(best);
+    } else if (bestCost < Unaffordable) {
+        putCapability(bestVertical->bytes);
+        if (bestHorizontal != nullptr) putCapability(bestHorizontal->bytes);
     }
     row_ = row;
     col_ = col;
