@@ -17,9 +17,9 @@
 
 #include "app/modules.h"
 #include "pdf/pdf_command.h"
-#include "platform/curses_terminal.h"
 #include "platform/page_memory.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminfo_terminal.h"
 #include "runtime/exit_line.h"
 #include "runtime/printer_device.h"
 #include "runtime/runtime.h"
@@ -126,10 +126,10 @@ int written(std::FILE* stream)
 int runCalculator()
 {
     std::set_terminate(noRoomForAnException);
-    std::unique_ptr<kestora::CursesTerminal> terminal;
+    std::unique_ptr<kestora::TerminfoTerminal> terminal;
     try {
         std::string error;
-        terminal = kestora::CursesTerminal::open(error);
+        terminal = kestora::TerminfoTerminal::open(error);
         if (!terminal) {
             std::fprintf(stderr, "kestora: %s\n", error.c_str());
             return kestora::ExitAfterError;

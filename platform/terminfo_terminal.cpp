@@ -1,4 +1,4 @@
-#include "platform/curses_terminal.h"
+#include "platform/terminfo_terminal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -125,21 +125,21 @@ std::vector<std::string> wrap(const std::string& text, int width)
 
 }  // namespace
 
-std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) { return open(error, Options{}); }
+std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(std::string& error) { return open(error, Options{}); }
 
-std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error, const Options& options)
+std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(std::string& error, const Options& options)
 {
     if (instanceOpen) {
         error = "the terminal is already in use by this program";
         return nullptr;
     }
-    std::unique_ptr<CursesTerminal> terminal(new CursesTerminal);
+    std::unique_ptr<TerminfoTerminal> terminal(new TerminfoTerminal);
     instanceOpen = true;
     if (!terminal->start(error, options)) return nullptr;
     return terminal;
 }
 
-bool CursesTerminal::start(std::string& error, const Options& options)
+bool TerminfoTerminal::start(std::string& error, const Options& options)
 {
     options_ = options;
     // Characters are shown in the user's encoding; numbers and messages stay untouched by the
@@ -243,7 +243,7 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     return true;
 }
 
-CursesTerminal::~CursesTerminal()
+TerminfoTerminal::~TerminfoTerminal()
 {
     restore();
     if (described_) del_curterm(cur_term);
@@ -259,7 +259,7 @@ CursesTerminal::~CursesTerminal()
 // What a signal handler writes to leave the program's screen: attributes off, the line-drawing
 // set off, the cursor visible, and the main screen back (or, on a terminal without an
 // alternate screen, the cursor on the last line). CAN first ends any sequence cut short.
-void CursesTerminal::buildResetBytes()
+void TerminfoTerminal::buildResetBytes()
 {
     writer_.setSize(rows_, cols_, placement_);
     leaveBytes_ = writer_.leaveBytes(options_.applicationCursorKeys);
@@ -271,7 +271,7 @@ void CursesTerminal::buildResetBytes()
 
 // Enters the program's modes and screen, at open and after a stop. Called with the stop,
 // resize and continue signals held.
-void CursesTerminal::resume()
+void TerminfoTerminal::resume()
 {
     if (active_) return;
     tcsetattr(fd_, TCSANOW, &programModes_);
@@ -283,7 +283,7 @@ void CursesTerminal::resume()
     sizeMessageShown_ = false;
 }
 
-void CursesTerminal::restore()
+void TerminfoTerminal::restore()
 {
     if (active_) {
         terminal_signals::Block block(terminal_signals::Held::AllButEnding);
@@ -296,7 +296,7 @@ void CursesTerminal::restore()
     giveSizeBack();
 }
 
-void CursesTerminal::giveSizeBack()
+void TerminfoTerminal::giveSizeBack()
 {
     if (!sizeAsked_) return;
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
@@ -309,7 +309,7 @@ void CursesTerminal::giveSizeBack()
 // columns, where it shows that it takes such a request, and given half a second to grow.
 // tmux and screen take no size from the program inside them (their window's size is the
 // user's), and the user may have said never to ask.
-void CursesTerminal::growIfSmall()
+void TerminfoTerminal::growIfSmall()
 {
     const char* tmux = std::getenv("TMUX");
     const char* screen = std::getenv("STY");
@@ -334,7 +334,7 @@ void CursesTerminal::growIfSmall()
 }
 
 // Sends the probe and reads the terminal's answers; `typed` keeps the other bytes read.
-bool CursesTerminal::answersSizeReports(std::string& typed)
+bool TerminfoTerminal::answersSizeReports(std::string& typed)
 {
     writeAll(fd_, size_request::Probe);
     const long long deadline = preciseMicros() + size_request::ProbeMillis * 1000LL;
@@ -358,7 +358,7 @@ bool CursesTerminal::answersSizeReports(std::string& typed)
 }
 
 // Waits until the terminal has the size the screen needs, or the time for it has passed.
-void CursesTerminal::waitForSize()
+void TerminfoTerminal::waitForSize()
 {
     const long long deadline = preciseMicros() + size_request::ResizeMillis * 1000LL;
     for (;;) {
@@ -373,7 +373,7 @@ void CursesTerminal::waitForSize()
     }
 }
 
-void CursesTerminal::takeBack()
+void TerminfoTerminal::takeBack()
 {
     // A handler gave the terminal back when the program was stopped: the next update enters
     // the program's modes and screen again and repaints it all.
@@ -382,7 +382,7 @@ void CursesTerminal::takeBack()
     sizeMessageShown_ = false;
 }
 
-void CursesTerminal::checkSize()
+void TerminfoTerminal::checkSize()
 {
     winsize size{};
     int rows = lines > 0 ? lines : ScreenRows;
@@ -396,14 +396,14 @@ void CursesTerminal::checkSize()
     tooSmall_ = rows < ScreenRows || cols < ScreenCols;
 }
 
-void CursesTerminal::drainWakeUps()
+void TerminfoTerminal::drainWakeUps()
 {
     char bytes[64];
     while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
     }
 }
 
-void CursesTerminal::serviceEvents()
+void TerminfoTerminal::serviceEvents()
 {
     if (!terminal_signals::eventsPending()) return;
     drainWakeUps();
@@ -417,7 +417,7 @@ void CursesTerminal::serviceEvents()
     }
 }
 
-void CursesTerminal::show(const ScreenModel& screen)
+void TerminfoTerminal::show(const ScreenModel& screen)
 {
     if (tooSmall_) {
         if (!sizeMessageShown_) showSizeMessage();
@@ -434,7 +434,7 @@ void CursesTerminal::show(const ScreenModel& screen)
     lastFlushUs_ = coarseMicros();
 }
 
-void CursesTerminal::showSizeMessage()
+void TerminfoTerminal::showSizeMessage()
 {
     const std::string text = "This terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
                              "; the program needs " + std::to_string(ScreenCols) + " x " + std::to_string(ScreenRows) +
@@ -459,7 +459,7 @@ void CursesTerminal::showSizeMessage()
     sizeMessageShown_ = true;
 }
 
-void CursesTerminal::quitAtSizeMessage()
+void TerminfoTerminal::quitAtSizeMessage()
 {
     lost_ = true;
     lostWhy_ = "the terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) + "; " +
@@ -468,14 +468,14 @@ void CursesTerminal::quitAtSizeMessage()
     throw TerminalLost(lostWhy_);
 }
 
-void CursesTerminal::lose(const char* why)
+void TerminfoTerminal::lose(const char* why)
 {
     lost_ = true;
     lostWhy_ = std::string("the terminal has gone: ") + why;
     throw TerminalLost(lostWhy_);
 }
 
-void CursesTerminal::readInput()
+void TerminfoTerminal::readInput()
 {
     char bytes[ReadBytes];
     const ssize_t n = ::read(fd_, bytes, sizeof bytes);
@@ -496,7 +496,7 @@ void CursesTerminal::readInput()
     decoded_.clear();
 }
 
-void CursesTerminal::expireIfDue()
+void TerminfoTerminal::expireIfDue()
 {
     if (!decoder_.pending()) return;
     if (preciseMicros() - lastByteUs_ < escapeDelayMs_ * 1000) return;
@@ -505,7 +505,7 @@ void CursesTerminal::expireIfDue()
     decoded_.clear();
 }
 
-KeyCode CursesTerminal::pollKey(const ScreenModel& screen)
+KeyCode TerminfoTerminal::showAndPoll(const ScreenModel& screen)
 {
     if (lost_) throw TerminalLost(lostWhy_);
     serviceEvents();
@@ -531,7 +531,7 @@ KeyCode CursesTerminal::pollKey(const ScreenModel& screen)
     return keys_.pop();
 }
 
-KeyCode CursesTerminal::waitKey(const ScreenModel& screen)
+KeyCode TerminfoTerminal::showAndWait(const ScreenModel& screen)
 {
     if (lost_) throw TerminalLost(lostWhy_);
     for (;;) {
@@ -562,14 +562,14 @@ KeyCode CursesTerminal::waitKey(const ScreenModel& screen)
     }
 }
 
-void CursesTerminal::beep()
+void TerminfoTerminal::beep()
 {
     if (!active_) return;
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     writer_.ring();
 }
 
-void CursesTerminal::finish(const ScreenModel& screen)
+void TerminfoTerminal::finish(const ScreenModel& screen)
 {
     if (!lost_) {
         serviceEvents();
