@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """A terminal of 80x24 at start, played by this test on a pseudo-terminal: one that answers
 xterm's size report and takes its resize request is asked once for 25 rows, grows and is asked
-for its 80x24 again however the program ends; one that answers but does not grow, or does not
-answer, shows the size message as before; KESTORA_SCREEN=noresize, and screen (STY), never
-ask.
+for its 80x24 again however the program ends (after the farewell, an error report, SIGTERM or
+SIGHUP); one that answers but does not grow, or does not
+answer, shows the size message as before; KESTORA_SCREEN=noresize, screen (STY) and tmux
+(TMUX) never ask.
 
     grow_terminal_test.py PATH-OF-KESTORA BUILD-FOLDER
 """
 import fcntl
+import re
 import os
 import pty
 import select
@@ -21,6 +23,7 @@ import time
 PROBE = b"\x1b[18t\x1b[c"
 GROW = b"\x1b[8;25;80t"
 SIZE_BACK = b"\x1b[8;24;80t"
+ANY_RESIZE = re.compile(rb"\x1b\[8;\d+;\d+t")
 SIZE_MESSAGE = b"Please make it larger."
 MENU = b"Enter Selection"
 FAREWELL = b"I hoped this software package"
@@ -141,6 +144,21 @@ def signal_gives_back(program, work, number):
     return problems
 
 
+def error_report_gives_back(program, work):
+    """A printer that cannot be made ends the program with its error report, after a key."""
+    terminal = Terminal(program, work, answers=True, grows=True,
+                        environment={"KESTORA_PRINTER": os.path.join(work, "missing", "LPT1")})
+    problems = [] if terminal.until(b"ERROR 022") and terminal.until(b"Type any key") else ["no error report"]
+    terminal.pump(0.1)
+    terminal.type(b" ")
+    status = terminal.end()
+    if status != 1:
+        problems.append(f"exit status {status}, not 1")
+    if SIZE_BACK not in terminal.output[terminal.output.find(b"ERROR 022"):]:
+        problems.append("the earlier size was not asked for after the error report")
+    return problems
+
+
 def answers_but_does_not_grow(program, work):
     terminal = Terminal(program, work, answers=True, grows=False)
     problems = [] if terminal.until(SIZE_MESSAGE) else ["no size message"]
@@ -165,7 +183,7 @@ def never_asked_silent(program, work):
         problems.append(f"exit status {status}, not 1")
     if PROBE not in terminal.output:
         problems.append("the size report was not asked for")
-    if b"\x1b[8;" in terminal.output:
+    if ANY_RESIZE.search(terminal.output):
         problems.append("a size was requested of a terminal that did not answer")
     return problems
 
@@ -178,7 +196,7 @@ def never_asked_quiet(program, work, environment):
     status = terminal.end()
     if status != 1:
         problems.append(f"exit status {status}, not 1")
-    if PROBE in terminal.output or b"\x1b[8;" in terminal.output:
+    if PROBE in terminal.output or ANY_RESIZE.search(terminal.output):
         problems.append("the terminal was asked about its size")
     return problems
 
@@ -187,10 +205,12 @@ CASES = [
     ("an answering terminal grows to 80x25, and is 80x24 again after the farewell", grows_and_gives_back),
     ("SIGTERM after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGTERM)),
     ("SIGHUP after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGHUP)),
+    ("after growing, the error report's end asks for 80x24 again", error_report_gives_back),
     ("a terminal that answers but does not grow shows the size message", answers_but_does_not_grow),
     ("a terminal that does not answer is not asked to grow", never_asked_silent),
     ("KESTORA_SCREEN=noresize never asks", lambda p, w: never_asked_quiet(p, w, {"KESTORA_SCREEN": "noresize"})),
     ("inside screen (STY set) never asks", lambda p, w: never_asked_quiet(p, w, {"STY": "1.pts-0.host"})),
+    ("inside tmux (TMUX set) never asks", lambda p, w: never_asked_quiet(p, w, {"TMUX": "/tmp/tmux-0/default,1,0"})),
 ]
 
 
