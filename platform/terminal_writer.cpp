@@ -260,32 +260,42 @@ bool TerminalWriter::canOverwrite(int row, int from, int to, const ScreenModel& 
 namespace {
 
 // One part of a move, copied out of terminfo's expansion buffer (which the next expansion
-// reuses): nothing, one string, or two sent one after the other. `usable` is false where the
-// terminal lacks a string or the move does not apply.
-struct MovePart {
+// reuses): nothing, one string, or two sent one after the other. It is not usable where the
+// terminal lacks a string or the move does not apply (a null string).
+class MovePart {
+public:
     static constexpr std::size_t Room = 48;
-    char bytes[Room] = {};
-    std::size_t length = 0;
-    bool usable = false;
 
-    static MovePart none() { return MovePart{{}, 0, true}; }
-    static MovePart of(bool applies, const char* first, const char* second = "")
+    static MovePart none() { return MovePart("", ""); }
+    MovePart() = default;
+    explicit MovePart(const char* first, const char* second = "")
     {
-        MovePart part;
-        if (!applies || first == nullptr || second == nullptr) return part;
+        if (first == nullptr || second == nullptr) return;
         const std::size_t a = std::strlen(first);
         const std::size_t b = std::strlen(second);
-        if (a + b >= Room) return part;
-        std::memcpy(part.bytes, first, a);
-        std::memcpy(part.bytes + a, second, b);
-        part.length = a + b;
-        part.usable = true;
-        return part;
+        if (a + b >= Room) return;
+        std::memcpy(bytes_, first, a);
+        std::memcpy(bytes_ + a, second, b);
+        bytes_[a + b] = '\0';
+        length_ = a + b;
     }
+
+    bool usable() const { return length_ != Unusable; }
+    std::size_t length() const { return length_; }
+    const char* bytes() const { return bytes_; }
+
+private:
+    static constexpr std::size_t Unusable = static_cast<std::size_t>(-1);
+    char bytes_[Room];
+    std::size_t length_ = Unusable;
 };
 
-// A parameterised string expanded, or null where the terminal lacks it.
-const char* expanded(const char* value, int a) { return value == nullptr ? nullptr : tiparm(value, a); }
+// A string where the move applies, null otherwise; expanded with its argument first.
+const char* when(bool applies, const char* value) { return applies ? value : nullptr; }
+const char* expanded(bool applies, const char* value, int a)
+{
+    return applies && value != nullptr ? tiparm(value, a) : nullptr;
+}
 
 }  // namespace
 
@@ -297,42 +307,47 @@ void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
     const int line = top_ + row;
     const int column = left_ + col;
     const char* address = capability(cursor_address);
-    const MovePart absolute = MovePart::of(true, address == nullptr ? nullptr : tiparm(address, line, column));
+    const MovePart absolute(address == nullptr ? nullptr : tiparm(address, line, column));
     // The ways to the row from the cursor's row, and to the column from its column, each
     // costed by its length; the absolute address works from anywhere. Earlier entries win ties.
     // A line feed is not a way down: the output modes may turn it into a carriage return too.
     const char* lineDown = capability(cursor_down);
+    const bool byLineDown = lineDown != nullptr && lineDown[0] != '\n';
     const char* ret = capability(carriage_return);
     const bool known = cursorKnown_;
+    const bool vertical = known && down != 0;
+    const bool horizontal = known && right != 0;
     // clang-format off
     const MovePart verticals[] = {
-        known && down == 0 ? MovePart::none() : MovePart{},
-        MovePart::of(known && down != 0,  expanded(capability(row_address), line)),
-        MovePart::of(known && down > 0,   expanded(capability(parm_down_cursor), down)),
-        MovePart::of(known && down == 1 && lineDown != nullptr && lineDown[0] != '\n', lineDown),
-        MovePart::of(known && down < 0,   expanded(capability(parm_up_cursor), -down)),
-        MovePart::of(known && down == -1, capability(cursor_up)),
+        known && down == 0 ? MovePart::none() : MovePart(),
+        MovePart(expanded(vertical,                 capability(row_address), line)),
+        MovePart(expanded(vertical && down > 0,     capability(parm_down_cursor), down)),
+        MovePart(when(known && down == 1 && byLineDown, lineDown)),
+        MovePart(expanded(vertical && down < 0,     capability(parm_up_cursor), -down)),
+        MovePart(when(known && down == -1,          capability(cursor_up))),
     };
     const MovePart horizontals[] = {
-        known && right == 0 ? MovePart::none() : MovePart{},
-        MovePart::of(known && right != 0,                 expanded(capability(column_address), column)),
-        MovePart::of(known && right != 0 && column == 0,  ret),
-        MovePart::of(known && right != 0 && column != 0,  ret, expanded(capability(parm_right_cursor), column)),
-        MovePart::of(known && right == 1,                 capability(cursor_right)),
-        MovePart::of(known && right > 0,                  expanded(capability(parm_right_cursor), right)),
-        MovePart::of(known && right == -1,                capability(cursor_left)),
-        MovePart::of(known && right < 0,                  expanded(capability(parm_left_cursor), -right)),
+        known && right == 0 ? MovePart::none() : MovePart(),
+        MovePart(expanded(horizontal,                capability(column_address), column)),
+        MovePart(when(horizontal && column == 0,     ret)),
+        MovePart(when(horizontal && column != 0,     ret), expanded(horizontal && column != 0,
+                                                                    capability(parm_right_cursor), column)),
+        MovePart(when(known && right == 1,           capability(cursor_right))),
+        MovePart(expanded(horizontal && right > 0,   capability(parm_right_cursor), right)),
+        MovePart(when(known && right == -1,          capability(cursor_left))),
+        MovePart(expanded(horizontal && right < 0,   capability(parm_left_cursor), -right)),
     };
     // clang-format on
     const MovePart* bestVertical = &absolute;
     const MovePart* bestHorizontal = nullptr;
-    std::size_t bestCost = absolute.usable ? absolute.length : Unaffordable;
-    for (const MovePart& vertical : verticals) {
-        for (const MovePart& horizontal : horizontals) {
-            if (!vertical.usable || !horizontal.usable || vertical.length + horizontal.length >= bestCost) continue;
-            bestCost = vertical.length + horizontal.length;
-            bestVertical = &vertical;
-            bestHorizontal = &horizontal;
+    std::size_t bestCost = absolute.usable() ? absolute.length() : Unaffordable;
+    for (const MovePart& v : verticals) {
+        if (!v.usable()) continue;
+        for (const MovePart& h : horizontals) {
+            if (!h.usable() || v.length() + h.length() >= bestCost) continue;
+            bestCost = v.length() + h.length();
+            bestVertical = &v;
+            bestHorizontal = &h;
         }
     }
     // On the same line, writing the cells in between again costs their characters' bytes.
@@ -350,8 +365,8 @@ void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
             put(std::string_view(glyph.bytes, glyph.length));
         }
     } else if (bestCost < Unaffordable) {
-        putCapability(bestVertical->bytes);
-        if (bestHorizontal != nullptr) putCapability(bestHorizontal->bytes);
+        putCapability(bestVertical->bytes());
+        if (bestHorizontal != nullptr) putCapability(bestHorizontal->bytes());
     }
     row_ = row;
     col_ = col;
