@@ -255,7 +255,7 @@ void setEndingBytes(std::string_view endingBytes)
 {
     Block block;
     state.endingLength = endingBytes.size() < MaxReset ? endingBytes.size() : MaxReset;
-    std::memcpy(state.ending, endingBytes.data(), state.endingLength);
+    if (state.endingLength > 0) std::memcpy(state.ending, endingBytes.data(), state.endingLength);
 }
 
 void setActive(bool active)

@@ -121,7 +121,8 @@ def grows_and_gives_back(program, work):
     status = terminal.end()
     out = terminal.output
     if status != 0:
-        problems.append(f"exit status {status}")
+        with open(os.path.join(work, "stderr"), errors="replace") as f:
+            problems.append(f"exit status {status}, standard error: {f.read()[:2000]}")
     if out.count(PROBE) != 1 or out.count(GROW) != 1:
         problems.append(f"asked {out.count(PROBE)} times and requested 25 rows {out.count(GROW)} times, not once")
     if SIZE_MESSAGE in out:
