@@ -44,6 +44,9 @@ class Terminal:
         if self.pid == 0:
             try:
                 os.chdir(work)
+                # The program starts on a terminal of 80x24 already, as from a shell.
+                while struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))[:2] != (24, 80):
+                    time.sleep(0.01)
                 fd = os.open(os.path.join(work, "stderr"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
                 os.dup2(fd, 2)
                 os.execve(program, [program], {**ENVIRONMENT, "KESTORA_PRINTER": os.path.join(work, "LPT1"),
