@@ -259,16 +259,16 @@ bool TerminalWriter::canOverwrite(int row, int from, int to, const ScreenModel& 
 
 namespace {
 
-// One part of a move, copied out of terminfo's expansion buffer (which the next expansion
+// One step of a move, copied out of terminfo's expansion buffer (which the next expansion
 // reuses): nothing, one string, or two sent one after the other. It is not usable where the
 // terminal lacks a string or the move does not apply (a null string).
-class MovePart {
+class MoveStep {
 public:
     static constexpr std::size_t Room = 48;
 
-    static MovePart none() { return MovePart("", ""); }
-    MovePart() = default;
-    explicit MovePart(const char* first, const char* second = "")
+    static MoveStep none() { return MoveStep("", ""); }
+    MoveStep() = default;
+    explicit MoveStep(const char* first, const char* second = "")
     {
         if (first == nullptr || second == nullptr) return;
         const std::size_t a = std::strlen(first);
@@ -307,7 +307,7 @@ void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
     const int line = top_ + row;
     const int column = left_ + col;
     const char* address = capability(cursor_address);
-    const MovePart absolute(address == nullptr ? nullptr : tiparm(address, line, column));
+    const MoveStep absolute(address == nullptr ? nullptr : tiparm(address, line, column));
     // The ways to the row from the cursor's row, and to the column from its column, each
     // costed by its length; the absolute address works from anywhere. Earlier entries win ties.
     // A line feed is not a way down: the output modes may turn it into a carriage return too.
@@ -318,32 +318,32 @@ void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
     const bool vertical = known && down != 0;
     const bool horizontal = known && right != 0;
     // clang-format off
-    const MovePart verticals[] = {
-        known && down == 0 ? MovePart::none() : MovePart(),
-        MovePart(expanded(vertical,                 capability(row_address), line)),
-        MovePart(expanded(vertical && down > 0,     capability(parm_down_cursor), down)),
-        MovePart(when(known && down == 1 && byLineDown, lineDown)),
-        MovePart(expanded(vertical && down < 0,     capability(parm_up_cursor), -down)),
-        MovePart(when(known && down == -1,          capability(cursor_up))),
+    const MoveStep verticals[] = {
+        known && down == 0 ? MoveStep::none() : MoveStep(),
+        MoveStep(expanded(vertical,                 capability(row_address), line)),
+        MoveStep(expanded(vertical && down > 0,     capability(parm_down_cursor), down)),
+        MoveStep(when(known && down == 1 && byLineDown, lineDown)),
+        MoveStep(expanded(vertical && down < 0,     capability(parm_up_cursor), -down)),
+        MoveStep(when(known && down == -1,          capability(cursor_up))),
     };
-    const MovePart horizontals[] = {
-        known && right == 0 ? MovePart::none() : MovePart(),
-        MovePart(expanded(horizontal,                capability(column_address), column)),
-        MovePart(when(horizontal && column == 0,     ret)),
-        MovePart(when(horizontal && column != 0,     ret), expanded(horizontal && column != 0,
+    const MoveStep horizontals[] = {
+        known && right == 0 ? MoveStep::none() : MoveStep(),
+        MoveStep(expanded(horizontal,                capability(column_address), column)),
+        MoveStep(when(horizontal && column == 0,     ret)),
+        MoveStep(when(horizontal && column != 0,     ret), expanded(horizontal && column != 0,
                                                                     capability(parm_right_cursor), column)),
-        MovePart(when(known && right == 1,           capability(cursor_right))),
-        MovePart(expanded(horizontal && right > 0,   capability(parm_right_cursor), right)),
-        MovePart(when(known && right == -1,          capability(cursor_left))),
-        MovePart(expanded(horizontal && right < 0,   capability(parm_left_cursor), -right)),
+        MoveStep(when(known && right == 1,           capability(cursor_right))),
+        MoveStep(expanded(horizontal && right > 0,   capability(parm_right_cursor), right)),
+        MoveStep(when(known && right == -1,          capability(cursor_left))),
+        MoveStep(expanded(horizontal && right < 0,   capability(parm_left_cursor), -right)),
     };
     // clang-format on
-    const MovePart* bestVertical = &absolute;
-    const MovePart* bestHorizontal = nullptr;
+    const MoveStep* bestVertical = &absolute;
+    const MoveStep* bestHorizontal = nullptr;
     std::size_t bestCost = absolute.usable() ? absolute.length() : Unaffordable;
-    for (const MovePart& v : verticals) {
+    for (const MoveStep& v : verticals) {
         if (!v.usable()) continue;
-        for (const MovePart& h : horizontals) {
+        for (const MoveStep& h : horizontals) {
             if (!h.usable() || v.length() + h.length() >= bestCost) continue;
             bestCost = v.length() + h.length();
             bestVertical = &v;
