@@ -78,7 +78,9 @@ class Pane:
         self.status = os.path.join(folder, "status")
         self.viewer = os.path.join(folder, "viewer")
         self.inner = os.path.join(folder, "inner") if runner == "tmux" else None
-        program = f"cd '{folder}' && KESTORA_PRINTER='{folder}/LPT1' '{kestora}'; echo $? > '{self.status}'"
+        # The status appears whole, by a rename, never as a file still being written.
+        program = (f"cd '{folder}' && KESTORA_PRINTER='{folder}/LPT1' '{kestora}'; "
+                   f"echo $? > '{self.status}.tmp' && mv '{self.status}.tmp' '{self.status}'")
         if runner == "tmux":
             self.start(self.inner, term, ["bash", "-c", program])
             command = ["env", "-u", "TMUX", "TERM=tmux-256color", "tmux", "-S", self.inner, "attach"]
