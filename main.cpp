@@ -17,9 +17,9 @@
 
 #include "app/modules.h"
 #include "pdf/pdf_command.h"
-#include "platform/curses_terminal.h"
 #include "platform/page_memory.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminfo_terminal.h"
 #include "runtime/exit_line.h"
 #include "runtime/printer_device.h"
 #include "runtime/runtime.h"
@@ -65,11 +65,15 @@ constexpr const char* Usage =
     "Keys: the digit of a menu choice (0, Enter or Esc leaves); in a form, Enter or\n"
     "Down to the next field, Up to the previous one, Esc or Ctrl-Q to abandon it;\n"
     "Ctrl-P while a screen is drawn echoes the prompts to the printer. The terminal\n"
-    "needs 80 columns and 25 rows; while it is smaller, Ctrl-C quits.\n"
+    "needs 80 columns and 25 rows (an xterm-compatible one is asked for them); while\n"
+    "it is smaller, Ctrl-C quits.\n"
     "\n"
     "Environment:\n"
     "  KESTORA_PRINTER  the printer: a file, device or named pipe (default: LPT1 in\n"
     "                   the current directory)\n"
+    "  KESTORA_SCREEN   comma-separated words: corner keeps the screen at the top\n"
+    "                   left of a larger terminal (default: its middle); noresize\n"
+    "                   never asks a smaller terminal to grow to 25 rows\n"
     "  ESCDELAY         milliseconds after which Esc alone counts (default 25)\n"
     "  NO_COLOR         when set and not empty, no colours\n"
     "\n"
@@ -122,10 +126,10 @@ int written(std::FILE* stream)
 int runCalculator()
 {
     std::set_terminate(noRoomForAnException);
-    std::unique_ptr<kestora::CursesTerminal> terminal;
+    std::unique_ptr<kestora::TerminfoTerminal> terminal;
     try {
         std::string error;
-        terminal = kestora::CursesTerminal::open(error);
+        terminal = kestora::TerminfoTerminal::open(error);
         if (!terminal) {
             std::fprintf(stderr, "kestora: %s\n", error.c_str());
             return kestora::ExitAfterError;

@@ -8,22 +8,23 @@
 #include <ncursesw/curses.h>
 #include <term.h>
 
+#include "platform/terminfo_capability.h"
+
 namespace kestora {
 
 namespace {
 
-// A terminfo string that is absent reads as null or as (char*)-1.
 std::string_view present(const char* value)
 {
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    return value;
+    const char* text = capability(value);
+    return text == nullptr ? std::string_view() : std::string_view(text);
 }
 
 }  // namespace
 
 void addTerminfoKeys(KeyDecoder& decoder)
 {
-    // Read through terminfo's own variables, never by name (see the backend's start).
+    // Read through terminfo's own variables, never by name (see capability()).
     // clang-format off
     const std::array<KeyDecoder::TerminalKey, 38> keys = {{
         {present(key_up), KeyCode::Up},           {present(key_down), KeyCode::Down},

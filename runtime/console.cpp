@@ -398,7 +398,7 @@ void Console::enqueue(KeyCode key)
 
 void Console::pollKeyboard()
 {
-    KeyCode key = terminal_.pollKey(screen_);
+    KeyCode key = terminal_.showAndPoll(screen_);
     // A click is aimed at what the screen shows when it is made; the program is busy and will
     // have moved on, so it is not typed ahead.
     if (key == KeyCode::None || isClick(key)) return;
@@ -423,7 +423,7 @@ KeyCode Console::waitKeyOrClick()
 {
     screen_.cursorRow = row_;
     screen_.cursorCol = col_;
-    return terminal_.waitKey(screen_);
+    return terminal_.showAndWait(screen_);
 }
 
 KeyCode Console::waitKeyboard()
