@@ -1,8 +1,9 @@
 # KESTORA and the mouse in a real terminal: mouse reports are sent to the pane as the terminal
 # sends them (SGR, CSI < button ; column ; row M), clicks on the menu's choices and on fields do
-# what their keys do, reports that are no click and reports cut in two type nothing, and mouse
-# reporting is on only while the program's screen is shown: off at the size message, at a stop,
-# after SIGTERM and after the end, and never on where the terminal has no mouse.
+# what their keys do (on a centred screen too), reports that are no click and reports cut in
+# two type nothing, and mouse reporting is on only while the program's screen is shown: off at
+# the size message, at a stop, after SIGTERM and after the end, and never on where the terminal
+# has no mouse.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 KESTORA=$1
@@ -18,7 +19,7 @@ start_kestora() {
     tmx_start "$term" ESCDELAY=2000 KESTORA_PRINTER="$WORK/printer.txt" "$@" -- bash -c "cd '$WORK' && exec '$KESTORA'"
 }
 
-# The bytes of an SGR report: BUTTON, the screen's ROW and COL (from 0) and M or m.
+# The bytes of an SGR report: BUTTON, the terminal's ROW and COL (from 0) and M or m.
 report() {
     local text
     text=$(printf '\033[<%d;%d;%d%s' "$1" $(($3 + 1)) $(($2 + 1)) "$4")
@@ -92,6 +93,30 @@ clicks_do_what_keys_do() {
     return $ok
 }
 
+# On a 120x40 terminal the screen stands 7 rows down and 20 columns in: clicks are counted
+# from its corner, and a click beside it is no click.
+clicks_on_a_centred_screen() {
+    TMX_COLS=120 TMX_ROWS=40 start_kestora "$1" || return 1
+    local ok=0
+    tmx_wait_text 'V A R N O K' 10 || ok=1
+    tmx_keys Space Space
+    tmx_wait_row 25 '^ {20}.{25}Enter Selection: \[0\]' 10 || ok=1
+    click 17 10  # beside the screen, on the row of "2. Calculate Loan Payments"
+    click 10 30  # the terminal's cell of the screen's row 3
+    click 10 50  # the screen's row 10 and column 50 as terminal cells
+    tmx_type 9
+    tmx_wait_row 7 '^ {54}Range is 0 To 7 \(Hit Space\) *$' 10 || ok=1
+    tmx_keys Space
+    tmx_wait_row 7 '^ *$' 10 || ok=1
+    click 17 50  # "2. Calculate Loan Payments"
+    tmx_wait_row 11 '^ {20} {14}\[        0\] +LOAN AMOUNT' 10 || ok=1
+    kill -TERM "$(tmx_program_pid)"
+    tmx_wait_exit 10 >/dev/null || ok=1
+    mouse_is off || ok=1
+    tmx_stop
+    return $ok
+}
+
 modes_are_raw() { [ "$(tmx_modes_now)" != "$(tmx_modes_before)" ]; }
 
 off_while_stopped() {
@@ -159,6 +184,7 @@ for term in tmux-256color screen; do
     check "clicks on the menu and on fields do what their keys do ($term)" clicks_do_what_keys_do "$term"
     check "mouse reporting off while stopped, on again after, off after SIGTERM ($term)" off_while_stopped "$term"
     check "mouse reporting off at the size message ($term)" off_at_the_size_message "$term"
+    check "clicks counted from the corner of a centred screen ($term)" clicks_on_a_centred_screen "$term"
 done
 for term in vt100 linux; do
     check "no mouse reporting where the terminal has no mouse ($term)" never_without_a_mouse "$term"
