@@ -137,7 +137,8 @@ struct MenuRun {
     std::string selection;
 };
 
-// The menu's lines and its one-key selection field, as the main module shows them.
+// A menu of two choices and one out of the field's range, a frame around it, and its one-key
+// selection field with the range 0 to 7.
 MenuRun menu(const Keys& keys)
 {
     VirtualTerminal terminal;
@@ -149,14 +150,12 @@ MenuRun menu(const Keys& keys)
     runAsMain(rt, [&](Runtime& r) {
         r.setFieldMarks("[]");
         r.setFlag(FIELD_MARKS, true);
-        r.drawBox(4, 0, 23, 79, BoxStyle::Double);
-        r.say(8, 25, "0. EXIT");
-        r.say(9, 25, "1. IRA/Savings Projections");
-        r.say(10, 25, "2. Calculate Loan Payments");
-        r.say(11, 25, "3. Loan Amortizations");
+        r.drawBox(4, 0, 23, 79, BoxStyle::Single);
+        r.say(9, 25, "1. The first choice");
+        r.say(10, 25, "2. The second");
         r.say(14, 25, "9. Out of range");
         r.store("w_select", 0);
-        r.say(18, 25, "Enter Selection: ");
+        r.say(18, 25, "Your choice: ");
         r.get(18, 42, "w_select", "9", 0, 7);
         r.editFields();
         run.selection = std::to_string(static_cast<int>(r.var("w_select").num()));
@@ -186,10 +185,10 @@ TEST_P(MenuClicks, TypeTheChoicesDigit)
 const MenuCase MenuCases[] = {
     {"on the digit", clickAt(9, 25), "1", 1},
     {"on the point", clickAt(10, 26), "2", 1},
-    {"on the blank after the point", clickAt(11, 27), "3", 1},
-    {"on the name's last letter", clickAt(9, 50), "1", 1},
-    {"on exit", clickAt(8, 30), "0", 1},
-    {"right of the name", clickAt(9, 52), "0", 2},
+    {"on the blank after the point", clickAt(9, 27), "1", 1},
+    {"on the name's last letter", clickAt(9, 43), "1", 1},
+    {"on a blank between words of the name", clickAt(10, 31), "2", 1},
+    {"right of the name", clickAt(9, 45), "0", 2},
     {"left of the digit", clickAt(9, 23), "0", 2},
     {"on the frame", clickAt(9, 0), "0", 2},
     {"on the prompt", clickAt(18, 30), "0", 2},

@@ -4,20 +4,11 @@
 # two type nothing, and mouse reporting is on only while the program's screen is shown: off at
 # the size message, at a stop, after SIGTERM and after the end, and never on where the terminal
 # has no mouse.
-source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
-
-KESTORA=$1
-GOLDEN="$TMX_HERE/../../app/golden"
-WORK=$(mktemp -d /tmp/kst-mouse.XXXXXX)
-trap 'tmx_cleanup; rm -rf "$WORK"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/kestora_common.sh"
 
 # A long escape delay, so that a report sent in two pieces is joined however slowly the
 # second piece comes.
-start_kestora() {
-    local term=$1
-    shift
-    tmx_start "$term" ESCDELAY=2000 KESTORA_PRINTER="$WORK/printer.txt" "$@" -- bash -c "cd '$WORK' && exec '$KESTORA'"
-}
+start_mouse_kestora() { start_kestora "$1" ESCDELAY=2000; }
 
 # The bytes of an SGR report: BUTTON, the terminal's ROW and COL (from 0) and M or m.
 report() {
@@ -39,18 +30,13 @@ mouse_is() {
         { echo "mouse reporting should be $want; standard, SGR, drag, motion: $got" >&2; return 1; }
 }
 
-ends_cleanly() {
-    local status
-    status=$(tmx_wait_exit 10) || return 1
-    [ "$status" = 0 ] || { echo "exit status $status" >&2; return 1; }
-    [ "$(tmx_modes_before)" = "$(tmx_modes_after)" ] || { echo "terminal modes changed" >&2; return 1; }
-    mouse_is off
-}
+# A clean end gives the mouse back too.
+ends_with_mouse_off() { ends_cleanly && mouse_is off; }
 
 # The menu by clicks, a loan by clicks between its fields, the exit by a click.
 clicks_do_what_keys_do() {
     rm -f "$WORK/printer.txt"
-    start_kestora "$1" || return 1
+    start_mouse_kestora "$1" || return 1
     local ok=0
     tmx_wait_golden "$GOLDEN/title.screen" 10 || ok=1
     mouse_is on || ok=1
@@ -87,7 +73,7 @@ clicks_do_what_keys_do() {
     click 8 27  # "0. EXIT"
     tmx_wait_text 'I hoped this software package' 10 || ok=1
     tmx_keys Space
-    ends_cleanly || ok=1
+    ends_with_mouse_off || ok=1
     [ ! -e "$WORK/printer.txt" ] || { echo "printed though no print was asked" >&2; ok=1; }
     tmx_stop
     return $ok
@@ -96,7 +82,7 @@ clicks_do_what_keys_do() {
 # On a 120x40 terminal the screen stands 7 rows down and 20 columns in: clicks are counted
 # from its corner, and a click beside it is no click.
 clicks_on_a_centred_screen() {
-    TMX_COLS=120 TMX_ROWS=40 start_kestora "$1" || return 1
+    TMX_COLS=120 TMX_ROWS=40 start_mouse_kestora "$1" || return 1
     local ok=0
     tmx_wait_text 'V A R N O K' 10 || ok=1
     tmx_keys Space Space
@@ -120,7 +106,7 @@ clicks_on_a_centred_screen() {
 modes_are_raw() { [ "$(tmx_modes_now)" != "$(tmx_modes_before)" ]; }
 
 off_while_stopped() {
-    start_kestora "$1" || return 1
+    start_mouse_kestora "$1" || return 1
     local ok=0 pid
     tmx_wait_golden "$GOLDEN/title.screen" 10 || ok=1
     mouse_is on || ok=1
@@ -142,7 +128,7 @@ off_while_stopped() {
 SIZE_MESSAGE="This terminal is 80 x 24; the program needs 80 x 25\. Please make it larger\."
 
 off_at_the_size_message() {
-    TMX_ROWS=24 start_kestora "$1" || return 1
+    TMX_ROWS=24 start_mouse_kestora "$1" || return 1
     local ok=0
     tmx_wait_text "$SIZE_MESSAGE" 10 || ok=1
     mouse_is off || ok=1
@@ -158,14 +144,14 @@ off_at_the_size_message() {
     tmx_keys Space Space Enter
     tmx_wait_golden "$GOLDEN/farewell.screen" 10 || ok=1
     tmx_keys Space
-    ends_cleanly || ok=1
+    ends_with_mouse_off || ok=1
     tmx_stop
     return $ok
 }
 
 # A terminal whose description names no mouse is never asked for reports.
 never_without_a_mouse() {
-    start_kestora "$1" || return 1
+    start_mouse_kestora "$1" || return 1
     local ok=0
     tmx_wait_text 'V A R N O K' 10 || ok=1
     mouse_is off || ok=1
@@ -175,7 +161,7 @@ never_without_a_mouse() {
     tmx_keys Enter
     tmx_wait_text 'I hoped this software package' 10 || ok=1
     tmx_keys Space
-    ends_cleanly || ok=1
+    ends_with_mouse_off || ok=1
     tmx_stop
     return $ok
 }
