@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include <sysexits.h>
 #include <unistd.h>
 
 #include "app/modules.h"
@@ -21,6 +20,7 @@
 #include "platform/page_memory.h"
 #include "platform/terminal_signals.h"
 #include "runtime/exit_line.h"
+#include "runtime/exit_status.h"
 #include "runtime/printer_device.h"
 #include "runtime/runtime.h"
 #include "runtime/visible_text.h"
@@ -60,12 +60,20 @@ constexpr const char* Usage =
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "  --pdf IN OUT     turn a printer file IN into a PDF OUT (- for standard input\n"
-    "                   or output; --paper a4 instead of letter), without the screen\n"
+    "                   or output), without the screen; see PDF below\n"
     "\n"
     "Keys: the digit of a menu choice (0, Enter or Esc leaves); in a form, Enter or\n"
     "Down to the next field, Up to the previous one, Esc or Ctrl-Q to abandon it;\n"
     "Ctrl-P while a screen is drawn echoes the prompts to the printer. The terminal\n"
     "needs 80 columns and 25 rows; while it is smaller, Ctrl-C quits.\n"
+    "\n"
+    "PDF: each printed sheet is a page of the system's paper (PAPERSIZE, then\n"
+    "/etc/papersize, else letter) or of --paper NAME: letter, legal, a4, a5,\n"
+    "executive, tabloid, ledger or another name libpaper knows, in any case. OUT\n"
+    "is replaced whole once the PDF is complete, keeping its permissions; through\n"
+    "a symbolic link the file it names is written; a device, named pipe or socket\n"
+    "is written straight into; a file with other hard links is written in place.\n"
+    "OUT may not be IN. -- ends the options, for a file name that begins with -.\n"
     "\n"
     "Environment:\n"
     "  KESTORA_PRINTER  the printer: a file, device or named pipe (default: LPT1 in\n"
@@ -75,6 +83,16 @@ constexpr const char* Usage =
     "\n"
     "Exit status: 0 normal end; 1 after an error, or when the terminal cannot be\n"
     "used; 2 not enough memory; 64 a bad argument; 128+N after signal N.\n";
+
+// Whether a command's own arguments from `first` ask for help: anywhere before a "--", after
+// which every argument is an operand.
+bool asksForHelp(int argc, char** argv, int first)
+{
+    for (int i = first; i < argc && std::string_view(argv[i]) != "--"; ++i)
+        if (std::string_view(argv[i]) == Options[0].longName || std::string_view(argv[i]) == Options[0].shortName)
+            return true;
+    return false;
+}
 
 // The command the arguments ask for; `refused` names the first argument that is not understood,
 // `rest` is where a command's own arguments begin.
@@ -95,7 +113,7 @@ Command readArguments(int argc, char** argv, std::string_view& refused, int& res
             chosen = found->command;
             rest = i + 1;
         }
-        if (found->takesTheRest) break;
+        if (found->takesTheRest) return asksForHelp(argc, argv, i + 1) ? Command::Help : chosen;
     }
     return chosen;
 }
@@ -176,7 +194,7 @@ int main(int argc, char** argv)
     case Command::Refused:
         std::fprintf(stderr, "kestora: unknown argument '%s'; see 'kestora --help'\n",
                      kestora::visibleText(refused).c_str());
-        return EX_USAGE;
+        return kestora::ExitBadUsage;
     case Command::Run: break;
     }
     return runCalculator();
