@@ -4,7 +4,12 @@
 // status and no file left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
@@ -504,6 +509,41 @@ TEST_F(PdfCommand, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile)
 
 // The limits run from just above what the system's loader needs to start the program to
 // plenty; a limit under which the loader itself cannot start it is no run of the program's.
+// The program is stopped while it writes: its input is a named pipe fed a thousand sheets and
+// held open, so the PDF is part written into its temporary file when the signal comes.
+TEST_F(PdfCommand, ASignalWhileThePdfIsWrittenLeavesNoTemporaryFile)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(run("mkfifo in").status, 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            ::execl(KESTORA_PROGRAM, KESTORA_PROGRAM, "--pdf", "in", "out.pdf", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const int feed = ::open(at("in").c_str(), O_WRONLY);
+        ASSERT_GE(feed, 0);
+        std::string sheets;
+        for (int i = 0; i < 1000; ++i) sheets += "Sheet " + std::to_string(i) + "\r\n" + std::string(70, 'x') + "\r\f";
+        ASSERT_EQ(::write(feed, sheets.data(), sheets.size()), static_cast<ssize_t>(sheets.size()));
+        bool writing = false;
+        for (int wait = 0; wait < 500 && !writing; ++wait) {
+            for (const std::string& name : files()) writing = writing || name.starts_with(".out.pdf.");
+            if (!writing) ::usleep(10000);
+        }
+        EXPECT_TRUE(writing) << strsignal(signal) << ": the temporary file is being written";
+        ::kill(child, signal);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(child, &raw, 0), child);
+        ::close(feed);
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << strsignal(signal) << ": ends by the signal";
+        EXPECT_EQ(files(), std::vector<std::string>({"in"})) << strsignal(signal);
+    }
+}
+
 TEST_F(PdfCommand, TooLittleMemoryIsAPdfOrOneLineAndStatusTwo)
 {
 #ifdef KESTORA_SANITIZED
