@@ -438,6 +438,12 @@ const OutputCase Outputs[] = {
     {"a new file", "", "in out.pdf", 0, "", "out.pdf", nullptr, "test \"$(stat -c %a out.pdf)\" = 644", "in out.pdf"},
     {"an existing file of mode 0600 keeps its mode", "echo old > out.pdf && chmod 600 out.pdf", "in out.pdf", 0, "",
      "out.pdf", nullptr, "test \"$(stat -c %a out.pdf)\" = 600", "in out.pdf"},
+    {"an existing file keeps its owner and group, where the program may give them (as root)",
+     "echo old > out.pdf && chmod 640 out.pdf && { chown 1234:1234 out.pdf 2>/dev/null || true; }", "in out.pdf", 0, "",
+     "out.pdf", nullptr,
+     "test \"$(stat -c %a out.pdf)\" = 640 && { test \"$(id -u)\" != 0 || test \"$(stat -c %u:%g out.pdf)\" = "
+     "1234:1234; }",
+     "in out.pdf"},
     {"a symbolic link: its target is written, the link stays", "echo old > real.pdf && ln -s real.pdf out.pdf",
      "in out.pdf", 0, "", "real.pdf", nullptr, "test -L out.pdf && test \"$(readlink out.pdf)\" = real.pdf",
      "in out.pdf real.pdf"},
