@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "pdf/temporary_file.h"
@@ -62,6 +63,24 @@ int connectTo(const std::string& path)
     return fd;
 }
 
+// The PDF for a file written in place is held until it is complete in a file with no name,
+// which nothing can leave behind: on the target's file system where it can be, so that the
+// room it takes is the room the target needs, else in the folder for temporary files.
+int holdingFile(const std::string& folder)
+{
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    const char* temporaries = std::getenv("TMPDIR");
+    const std::string elsewhere = temporaries != nullptr && *temporaries != '\0' ? temporaries : "/tmp";
+    fd = ::open(elsewhere.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // A file system without nameless files: a named one, its name removed at once.
+    std::string pattern = elsewhere + "/.kestora-pdf.XXXXXX";
+    fd = temporary_file::create(pattern);
+    if (fd >= 0) temporary_file::remove();
+    return fd;
+}
+
 }  // namespace
 
 std::optional<OutputPlan> planOutput(const std::string& out, const struct stat& input, std::string& error)
@@ -112,9 +131,15 @@ std::optional<OutputPlan> planOutput(const std::string& out, const struct stat& 
             return plan;
         }
         // The temporary file is made in the target's folder: one that is not there, or cannot
-        // be written, is found before the stream is read.
+        // be written, is found before the stream is read. An existing file the user may write
+        // in a folder the user may not is written in place, as any program that writes a file
+        // would.
         std::string folder = folderOf(plan.target);
         if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+            if (plan.existed && errno == EACCES && ::access(plan.target.c_str(), W_OK) == 0) {
+                plan.way = OutputPlan::Way::InPlace;
+                return plan;
+            }
             error = reason(errno);
             return std::nullopt;
         }
@@ -156,14 +181,16 @@ bool PdfOutput::open()
     case OutputPlan::Way::Replace:
     case OutputPlan::Way::InPlace: break;
     }
+    if (plan_.way == OutputPlan::Way::InPlace) {
+        fd_ = holdingFile(folderOf(plan_.target));
+        return fd_ >= 0 || fail(errno);
+    }
     std::string::size_type slash = plan_.target.rfind('/');
     std::string name = slash == std::string::npos ? plan_.target : plan_.target.substr(slash + 1);
     std::string temporary = folderOf(plan_.target) + "." + name + ".XXXXXX";
     fd_ = temporary_file::create(temporary);
     if (fd_ < 0) return fail(errno);
     temporary_ = true;
-    // The copy for a file with other links is read back and stays private.
-    if (plan_.way == OutputPlan::Way::InPlace) return true;
     if (plan_.existed) {
         // The owner first: a change of owner clears the set-user and set-group bits. Only the
         // superuser gives a file away, and a user keeps a group only if in it: otherwise the
@@ -215,8 +242,6 @@ bool PdfOutput::copyInPlace()
     if (!ok) return fail(failure);
     ::close(fd_);
     fd_ = -1;
-    temporary_file::remove();
-    temporary_ = false;
     return true;
 }
 

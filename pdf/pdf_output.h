@@ -5,8 +5,9 @@
 //     renamed over it once complete, so a failure leaves the old file as it was; an existing
 //     file keeps its permission bits and, where the program may, its owner and group;
 //   - a regular file with other hard links: written in place, so every link sees the new PDF,
-//     once the whole PDF is ready in a temporary file beside it and its room on the disk is
-//     reserved, so that only a failure of the disk itself can leave it part written;
+//     once the whole PDF is ready in a file without a name and its room on the disk is
+//     reserved, so that only a failure of the disk itself can leave it part written; so too a
+//     file the user may write in a folder the user may not;
 //   - a symbolic link: whatever it leads to, as above; the link stays, and a link to nothing
 //     makes the file it names;
 //   - a character or block device or a named pipe: written straight into, opened write-only
