@@ -87,9 +87,44 @@ FormLayout formLayout(const PaperSize& paper)
     return layout;
 }
 
+// One deflate state for every page, reset between them: making one costs more than
+// compressing a short page.
+struct PdfDocument::Compressor {
+    z_stream stream{};
+    bool ready = false;
+
+    ~Compressor()
+    {
+        if (ready) deflateEnd(&stream);
+    }
+
+    // `text` compressed into `into`; the zlib status, Z_OK when done.
+    int compress(const std::string& text, std::string& into)
+    {
+        if (!ready) {
+            int status = deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+            if (status != Z_OK) return status;
+            ready = true;
+        } else if (int status = deflateReset(&stream); status != Z_OK) {
+            return status;
+        }
+        into.resize(deflateBound(&stream, static_cast<uLong>(text.size())));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream.avail_in = static_cast<uInt>(text.size());
+        stream.next_out = reinterpret_cast<Bytef*>(into.data());
+        stream.avail_out = static_cast<uInt>(into.size());
+        int status = deflate(&stream, Z_FINISH);
+        if (status != Z_STREAM_END) return status == Z_OK ? Z_BUF_ERROR : status;
+        into.resize(stream.total_out);
+        return Z_OK;
+    }
+};
+
 PdfDocument::PdfDocument(const PaperSize& paper, PdfSink sink)
-    : paper_(paper), layout_(formLayout(paper)), sink_(std::move(sink))
+    : paper_(paper), layout_(formLayout(paper)), sink_(std::move(sink)), compressor_(std::make_unique<Compressor>())
 {}
+
+PdfDocument::~PdfDocument() = default;
 
 bool PdfDocument::fail(bool noMemory)
 {
@@ -154,13 +189,9 @@ bool PdfDocument::addSheet(const PrintedSheet& sheet)
         }
         content_ += "ET\n";
 
-        uLongf length = compressBound(static_cast<uLong>(content_.size()));
-        compressed_.resize(length);
-        int status = compress2(reinterpret_cast<Bytef*>(compressed_.data()), &length,
-                               reinterpret_cast<const Bytef*>(content_.data()), static_cast<uLong>(content_.size()),
-                               Z_DEFAULT_COMPRESSION);
-        if (status != Z_OK) return fail(status == Z_MEM_ERROR);
-        compressed_.resize(length);
+        if (int status = compressor_->compress(content_, compressed_); status != Z_OK)
+            return fail(status == Z_MEM_ERROR);
+        const std::size_t length = compressed_.size();
 
         if (nodeKids_.empty()) nodes_.push_back(newObject());
         const Object contents = newObject();

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ using PdfSink = std::function<bool(std::string_view)>;
 class PdfDocument {
 public:
     PdfDocument(const PaperSize& paper, PdfSink sink);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
 
     // Each step is false once the document has failed, for want of memory or because the sink
     // refused its bytes; every later step then does nothing. The first sheet starts the file.
@@ -58,6 +62,7 @@ public:
 
 private:
     using Object = std::uint32_t;
+    struct Compressor;
 
     Object newObject();
     bool begin(Object object);
@@ -75,6 +80,7 @@ private:
     std::size_t pages_ = 0;
     bool failed_ = false;
     bool noMemory_ = false;
+    std::unique_ptr<Compressor> compressor_;
     std::string content_;
     std::string compressed_;
     std::string layer_;
