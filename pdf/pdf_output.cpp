@@ -87,6 +87,12 @@ std::optional<OutputPlan> planOutput(const std::string& out, const struct stat& 
 {
     OutputPlan plan;
     if (out == StandardStream) {
+        // A PDF's compressed bytes on a terminal show nothing, and some of them would be taken
+        // for the terminal's commands.
+        if (::isatty(STDOUT_FILENO)) {
+            error = "it is a terminal, which cannot show a PDF";
+            return std::nullopt;
+        }
         // `--pdf in - >> in` would read the PDF it is writing.
         if (::fstat(STDOUT_FILENO, &plan.was) == 0 && S_ISREG(plan.was.st_mode) && sameFile(plan.was, input)) {
             error.clear();

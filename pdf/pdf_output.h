@@ -1,6 +1,6 @@
 #pragma once
 // Where the PDF goes, as the user means OUT:
-//   - "-": standard output;
+//   - "-": standard output, unless it is a terminal;
 //   - a regular file, new or existing, with no other hard link: a temporary file beside it,
 //     renamed over it once complete, so a failure leaves the old file as it was; an existing
 //     file keeps its permission bits and, where the program may, its owner and group;

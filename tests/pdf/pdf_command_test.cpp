@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -515,6 +516,34 @@ TEST_F(PdfCommand, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile)
 
 // The limits run from just above what the system's loader needs to start the program to
 // plenty; a limit under which the loader itself cannot start it is no run of the program's.
+// Standard output on a terminal: the program's standard output is the terminal side of a
+// pseudo-terminal of the test's own.
+TEST_F(PdfCommand, APdfIsNotWrittenOnATerminal)
+{
+    ASSERT_EQ(run("printf 'A\\r\\f' > in").status, 0);
+    int terminal = -1;
+    int program = -1;
+    ASSERT_EQ(::openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
+    const std::string err = at(".err").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::chdir(dir_.c_str()) != 0 || errFd < 0 || ::dup2(program, STDOUT_FILENO) < 0 ||
+            ::dup2(errFd, STDERR_FILENO) < 0)
+            ::_exit(126);
+        ::execl(KESTORA_PROGRAM, KESTORA_PROGRAM, "--pdf", "in", "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int raw = 0;
+    ASSERT_EQ(::waitpid(child, &raw, 0), child);
+    ::close(program);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    EXPECT_EQ(contents(err), "kestora: cannot write standard output: it is a terminal, which cannot show a PDF\n");
+    fs::remove(err);
+}
+
 // The program is stopped while it writes: its input is a named pipe fed a thousand sheets and
 // held open, so the PDF is part written into its temporary file when the signal comes.
 TEST_F(PdfCommand, ASignalWhileThePdfIsWrittenLeavesNoTemporaryFile)
