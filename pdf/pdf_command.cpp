@@ -118,14 +118,24 @@ void warnOfWhatWasNotDrawn(const PrinterPaper& paper, const Request& request)
             " lie right of column 80 and were not drawn");
 }
 
+// The printer stream's descriptor, closed however the command ends.
+struct Input {
+    int fd;
+    ~Input()
+    {
+        if (fd > STDIN_FILENO) ::close(fd);
+    }
+};
+
 int convert(const Request& request)
 {
-    int in = openInput(request);
+    const Input input{openInput(request)};
+    const int in = input.fd;
     if (in < 0) return ExitAfterError;
-    struct stat input {};
-    ::fstat(in, &input);
+    struct stat inputFile {};
+    ::fstat(in, &inputFile);
     std::string why;
-    std::optional<OutputPlan> plan = planOutput(request.out, input, why);
+    std::optional<OutputPlan> plan = planOutput(request.out, inputFile, why);
     if (!plan) {
         if (why.empty()) why = "it is the same file as the input " + shownIn(request);
         say("cannot write " + shownOut(request) + ": " + why);
@@ -154,7 +164,6 @@ int convert(const Request& request)
         // A document that has failed takes no more: the rest of the stream is not read.
         if (document.failed()) break;
     }
-    if (in != STDIN_FILENO) ::close(in);
     if (readFailure != 0) {
         say("cannot read " + shownIn(request) + ": " + std::strerror(readFailure));
         return ExitAfterError;
