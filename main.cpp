@@ -67,15 +67,6 @@ constexpr const char* Usage =
     "Ctrl-P while a screen is drawn echoes the prompts to the printer. The terminal\n"
     "needs 80 columns and 25 rows; while it is smaller, Ctrl-C quits.\n"
     "\n"
-    "PDF: each printed sheet is a page of the system's paper (PAPERSIZE, then\n"
-    "/etc/papersize, else letter) or of --paper NAME: letter, legal, a4, a5,\n"
-    "executive, tabloid, ledger or another name libpaper knows, in any case. OUT\n"
-    "is replaced whole once the PDF is complete, keeping its permissions; through\n"
-    "a symbolic link the file it names is written; a device, named pipe or socket\n"
-    "is written straight into; a file with other hard links, or in a folder you\n"
-    "may not write, is written in place once the PDF is complete.\n"
-    "OUT may not be IN. -- ends the options, for a file name that begins with -.\n"
-    "\n"
     "Environment:\n"
     "  KESTORA_PRINTER  the printer: a file, device or named pipe (default: LPT1 in\n"
     "                   the current directory)\n"
@@ -188,6 +179,7 @@ int main(int argc, char** argv)
         std::fputs(UsageFirstLine, stdout);
         std::printf("       %s\n", kestora::PdfUsage);
         std::fputs(Usage, stdout);
+        std::fputs(kestora::PdfHelp, stdout);
         return written(stdout);
     case Command::Version: std::printf("kestora %s\n", VersionText); return written(stdout);
     case Command::Pdf:
