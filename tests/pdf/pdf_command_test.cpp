@@ -254,6 +254,7 @@ struct PaperRun {
     const char* args;
     int status;
     const char* pageSize;
+    const char* err = "";
 };
 
 const PaperRun PaperRuns[] = {
@@ -264,6 +265,8 @@ const PaperRun PaperRuns[] = {
     {"--paper A4", "", " --paper A4", 0, "595.276 x 841.89 pts (A4)"},
     {"--paper Legal", "", " --paper Legal", 0, "612 x 1008 pts"},
     {"--paper tabloid", "", " --paper tabloid", 0, "792 x 1224 pts"},
+    {"a system's paper the library does not know", "PAPERSIZE=quarto-ish", "", 0, "612 x 792 pts (letter)",
+     "kestora: the system's paper 'quarto-ish' is not known; letter is used\n"},
 };
 
 TEST_F(PdfCommand, TheSheetIsTheSystemsPaperOrTheOneGiven)
@@ -272,7 +275,7 @@ TEST_F(PdfCommand, TheSheetIsTheSystemsPaperOrTheOneGiven)
     for (const PaperRun& c : PaperRuns) {
         Outcome o = run(std::string(c.environment) + " " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf" + c.args);
         EXPECT_EQ(o.status, c.status) << c.what;
-        EXPECT_EQ(o.err, "") << c.what;
+        EXPECT_EQ(o.err, c.err) << c.what;
         EXPECT_EQ(field(run("pdfinfo out.pdf").out, "Page size"), c.pageSize) << c.what;
     }
 }
