@@ -242,13 +242,16 @@ void KeyDecoder::reset()
 
 void KeyDecoder::addTerminalKeys(std::span<const TerminalKey> keys)
 {
+    // The decoder's own table wins: a string it reads as one key by itself keeps that key.
+    KeyDecoder own(utf8_);
+    std::vector<KeyCode> ownKeys;
+    ownKeys.reserve(MaxHeld + 1);  // a byte gives at most one key, an Esc before it another
     for (const TerminalKey& entry : keys) {
         if (learnedCount_ == learned_.size()) return;
         const std::string_view bytes = entry.bytes;
         if (bytes.size() < 2 || bytes.size() > MaxHeld || static_cast<std::uint8_t>(bytes[0]) != Esc) continue;
-        // The decoder's own table wins: a string it reads as one key by itself keeps that key.
-        KeyDecoder own(utf8_);
-        std::vector<KeyCode> ownKeys;
+        own.reset();
+        ownKeys.clear();
         own.feed(bytes, ownKeys);
         if (ownKeys.size() == 1 && !own.pending()) continue;
         if (learned(bytes, false) != nullptr) continue;  // the first string given for it stays
