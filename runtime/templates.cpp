@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,58 +24,50 @@ std::string_view cutTemplate(std::string_view tmpl) { return tmpl.substr(0, std:
 
 // ---- The definition -------------------------------------------------------------------------
 
-// The second plain form `s` laid into the (cut) template, from the digit pattern on: a form
-// that does not hold the template's decimals right-aligned without commas; otherwise the
-// pattern filled from the form, the minus sign moved next to the digits, the commas in front
-// of the number taking the character to their left, and the pattern laid over the template.
-void layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl, ValueText& out)
+// Whether a second plain form holds exactly the template's decimals: a point followed by that
+// many characters, or no point at all without decimals (and no exponent form).
+bool holdsDecimals(std::string_view s, int decimals)
 {
-    const char* pattern = shape.pattern;
-    std::size_t patternLength = shape.length;
-    int width = shape.digits.width;
-    int decimals = shape.digits.decimals;
+    if (s.find('E') != std::string_view::npos) return false;
+    if (decimals == 0) return s.find('.') == std::string_view::npos;
+    auto d = static_cast<std::size_t>(decimals);
+    return s.size() > d && s[s.size() - 1 - d] == '.';
+}
 
-    out.clear();
-    bool fits = s.find('E') == std::string_view::npos &&
-                (decimals > 0 ? s.size() > static_cast<std::size_t>(decimals) &&
-                                    s[s.size() - 1 - static_cast<std::size_t>(decimals)] == '.'
-                              : s.find('.') == std::string_view::npos);
-    if (!fits) {
-        // Shown with fewer decimals or as asterisks: right-aligned, without commas.
-        out.appendRepeated(' ', tmpl.size() > s.size() ? tmpl.size() - s.size() : 0);
-        out.append(s.substr(s.size() > tmpl.size() ? s.size() - tmpl.size() : 0));
-        return;
-    }
-
-    // Fill the pattern from the text, right-aligned: a plain form is never wider than
-    // PlainRoom, so a template with more digit positions gets blanks in front.
-    char filled[MaxTemplateLength];
-    std::size_t lead = static_cast<std::size_t>(width) > s.size() ? static_cast<std::size_t>(width) - s.size() : 0;
+// The digit pattern filled from the second form `s`, left to right: each digit position takes
+// the next character of the form (a "$" or "*" position keeps its own character in place of a
+// blank), the pattern's point passes the form's point, a comma takes nothing. A plain form is
+// never wider than PlainRoom, so a pattern with more digit positions gets blanks in front.
+void fillPattern(std::string_view s, const TemplateShape& shape, char* filled)
+{
+    auto width = static_cast<std::size_t>(shape.digits.width);
+    std::size_t lead = width > s.size() ? width - s.size() : 0;
     std::size_t next = 0;  // counts the positions consumed, leading blanks included
-    auto take = [&]() -> char {
-        char c = next < lead ? ' ' : s[next - lead];
-        ++next;
-        return c;
-    };
-    for (std::size_t j = 0; j < patternLength; ++j) {
-        char p = pattern[j];
+    for (std::size_t j = 0; j < shape.length; ++j) {
+        char p = shape.pattern[j];
         if (p == ',') {
             filled[j] = ',';
         } else if (p == '.') {
             filled[j] = '.';
             if (next >= lead && next - lead < s.size() && s[next - lead] == '.') ++next;
         } else {
-            char c = take();
+            char c = next < lead ? ' ' : s[next - lead];
+            ++next;
             filled[j] = (c == ' ' && (p == '$' || p == '*')) ? p : c;
         }
     }
+}
 
-    // A minus sign behind a comma moves next to the digits; then the commas in front of the
-    // number take the character to their left, so they vanish into the blanks or the fill.
-    // Without any digit (asterisks) every comma is in front.
+// In front of the first digit: a minus sign whose nearest comma or minus to the left of that
+// digit is a comma changes places with that comma, so that it stands next to the digits; then
+// every comma there takes the character to its left (a blank for the first position), so that
+// leading commas vanish into the blanks or the fill. Without any digit (asterisks) every
+// comma is in front.
+void tidyFront(char* filled, std::size_t length)
+{
     std::size_t firstDigit = 0;
-    while (firstDigit < patternLength && !isDigit(static_cast<std::uint8_t>(filled[firstDigit]))) ++firstDigit;
-    if (firstDigit < patternLength) {
+    while (firstDigit < length && !isDigit(static_cast<std::uint8_t>(filled[firstDigit]))) ++firstDigit;
+    if (firstDigit < length) {
         std::size_t minus = 0;
         while (minus < firstDigit && filled[minus] != '-') ++minus;
         if (minus < firstDigit) {
@@ -88,15 +79,32 @@ void layOut(std::string_view s, const TemplateShape& shape, std::string_view tmp
     for (std::size_t j = 0; j < firstDigit; ++j) {
         if (filled[j] == ',') filled[j] = j == 0 ? ' ' : filled[j - 1];
     }
-
-    // Lay the pattern over the template: its digit positions, its commas in front of the
-    // point and its first point take the pattern's characters; all else stays. A comma after
-    // the point is an ordinary character.
-    out.assign(tmpl);
-    for (std::size_t j = 0; j < patternLength; ++j) out[shape.positions[j]] = filled[j];
 }
 
-// The two passes, the template's shape known.
+// The second plain form `s` laid into the (cut) template.
+void layOut(std::string_view s, const TemplateShape& shape, std::string_view tmpl, ValueText& out)
+{
+    if (!holdsDecimals(s, shape.digits.decimals)) {
+        // The number did not fit: the form right-aligned in the template's length, without
+        // commas.
+        out.clear();
+        out.appendRepeated(' ', tmpl.size() > s.size() ? tmpl.size() - s.size() : 0);
+        out.append(s.substr(s.size() > tmpl.size() ? s.size() - tmpl.size() : 0));
+        return;
+    }
+    char filled[MaxTemplateLength];
+    fillPattern(s, shape, filled);
+    tidyFront(filled, shape.length);
+    // The template, each of its digit positions, its commas in front of the point and its
+    // first point replaced by the pattern's next character; all else stays. A comma after
+    // the point is an ordinary character.
+    out.assign(tmpl);
+    for (std::size_t j = 0; j < shape.length; ++j) out[shape.positions[j]] = filled[j];
+}
+
+// The two passes, the template's shape known: the number in its own plain form, that text
+// read back as a number, written again with the template's width and decimals (so rounded a
+// second time, to the template's decimals), then laid into the template.
 void byDefinition(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape, ValueText& out)
 {
     ValueText first = plain(x, width, decimals);
