@@ -9,7 +9,7 @@
 // enters.
 // How: sets of two entries, picked by a multiplicative hash of all the address's bits
 // (literals lie side by side in the program's constants); a literal met anew takes the first
-// entry and moves the one there to the second. A literal pushed out is resolved again by its
+// entry and moves the one there, if any, to the second. A literal pushed out is resolved again by its
 // characters: a cost, never a wrong answer.
 // Invalidation: an entry holds only while the thing it points to is still what its literal
 // names. The owner forgets the entries that stop being so when they stop: a variable's when
@@ -37,7 +37,7 @@ public:
     void keep(const char* data, T* value)
     {
         Entry* set = setOf(data);
-        if (set[0].data != data) set[1] = set[0];
+        if (set[0].data != nullptr && set[0].data != data) set[1] = set[0];
         set[0] = {data, value};
     }
     // The entries whose thing `stale(thing)` says no longer holds are forgotten.
