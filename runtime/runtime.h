@@ -136,7 +136,7 @@ private:
         std::string_view text;
         bool plain = false;
     };
-    // The show part of the positioned statement, the one body of every say: the output device
+    // How the positioned statement shows a text, the one body of every say: the output device
     // placed at the row and column, the keyboard polled once, then the text that
     // `text(scratch)` gives written there.
     template <class MakeText>
