@@ -1,6 +1,7 @@
 #include "runtime/templates.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -381,10 +382,13 @@ template <class Whole>
     // Blanks up to the front, the template from there on. A short template takes two copies
     // of one fixed length, which the compiler makes a few moves (see ShortTemplateLength).
     static_assert(2 * ShortTemplateLength <= ValueText::capacity());
-    static constexpr char Blanks[ShortTemplateLength + 1] = "                                ";
-    static_assert(sizeof Blanks == ShortTemplateLength + 1);
+    static constexpr auto Blanks = [] {
+        std::array<char, ShortTemplateLength> blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }();
     if (shape.length <= ShortTemplateLength) {
-        std::memcpy(out, Blanks, ShortTemplateLength);
+        std::memcpy(out, Blanks.data(), ShortTemplateLength);
         std::memcpy(out + front, shape.pattern + front, ShortTemplateLength);
     } else {
         std::fill(out, out + front, ' ');
