@@ -10,6 +10,7 @@
 
 #include "runtime/console.h"
 #include "runtime/errors.h"
+#include "runtime/exit_status.h"
 #include "runtime/fields.h"
 #include "runtime/given_name.h"
 #include "runtime/literal_cache.h"
@@ -21,11 +22,6 @@
 #include "runtime/variables.h"
 
 namespace kestora {
-
-// Exit statuses of the program.
-constexpr int ExitNormal = 0;
-constexpr int ExitAfterError = 1;
-constexpr int ExitNoMemory = 2;
 
 // Where the fixed work areas come from at start; a test can make it fail.
 class WorkingMemory {
