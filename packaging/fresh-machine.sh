@@ -151,6 +151,7 @@ if [ $mode = full ]; then
   in_chroot "$one" sh -c 'cd /src/kestora && make test' >"$work/make-test.log" 2>&1 ||
     { tail -60 "$work/make-test.log" >&2; fail "make test"; }
   grep -E "tests passed|Total Test time" "$work/make-test.log" | sed 's/^/    /'
+  echo "    skipped: $(grep -c -- '\*\*\*Skipped\|Not Run' "$work/make-test.log" || true)"
   took
 
   step "make run in an 80x25 tmux pane, over the configure that failed"
@@ -160,7 +161,7 @@ if [ $mode = full ]; then
     for _ in $(seq 1800); do
       screen=$(tmux capture-pane -p -t fresh)
       if grep -q "V A R N O K   S O F T W A R E" <<<"$screen" && grep -q "^Press any key to continue" <<<"$screen"; then
-        echo "    the title screen:"; sed -n "13,14p;21p;25p" <<<"$screen" | sed "s/^/    |/"
+        echo "    the title screen:"; sed -n "12p;20p;25p" <<<"$screen" | sed "s/^/    |/"
         tmux kill-server; exit 0
       fi
       sleep 0.5

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What `make install` put where, kept from CMake's install manifest, and `make uninstall`:
 #
-#   packaging/install-record.sh add BUILD           after `cmake --install BUILD`
+#   packaging/install-record.sh add BUILD           after `cmake --install BUILD` (and DESTDIR)
 #   packaging/install-record.sh remove BUILD ROOT   removes what was installed under ROOT
 #
 # The record (BUILD/installed_files.txt) gathers the manifests of every install from BUILD, so
@@ -17,8 +17,10 @@ record=$build/installed_files.txt
 case $1 in
 add)
   [ -f "$build/install_manifest.txt" ] || { echo "kestora: no $build/install_manifest.txt: nothing was installed" >&2; exit 1; }
+  # CMake's manifest names the files without DESTDIR, which the record puts back.
+  stage=${DESTDIR:+$(realpath -m -s -- "$DESTDIR")}
   touch "$record"
-  sort -u "$record" "$build/install_manifest.txt" -o "$record"
+  sed "s|^|$stage|" "$build/install_manifest.txt" | sort -u "$record" - -o "$record"
   ;;
 remove)
   [ $# -eq 3 ] || usage
