@@ -53,7 +53,9 @@ done
 
 install=(apt-get install -y --no-install-recommends "${missing[@]}")
 # A machine whose package lists were never fetched (a fresh container, a new chroot) has none.
-lists_empty() { ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; }
+lists=/var/lib/apt/lists/
+eval "$(apt-config shell lists Dir::State::lists/d 2>/dev/null || true)"
+lists_empty() { ! compgen -G "${lists}*_Packages*" >/dev/null; }
 
 if [ "$(id -u)" = 0 ]; then
   run=(env DEBIAN_FRONTEND=noninteractive)
