@@ -56,8 +56,12 @@ uninstall:
 # (terminfo shared, not in the program).
 PACKAGE_BUILD ?= build-package
 
+# It is compiled and linked with Debian's hardening flags, as dpkg-buildflags gives them to
+# every Debian package (CMake takes CXXFLAGS and LDFLAGS at the first configure).
 $(PACKAGE_BUILD)/cmake_install.cmake: | deps-package
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKESTORA_STATIC_TINFO=OFF $(CMAKE_FLAGS)
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	CXXFLAGS="$$CPPFLAGS $$CXXFLAGS" cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF -DKESTORA_STATIC_TINFO=OFF $(CMAKE_FLAGS)
 
 package: $(PACKAGE_BUILD)/cmake_install.cmake
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kestora
