@@ -103,7 +103,7 @@ base_of() {
   # A fresh machine has fetched no package lists yet, and the tarball keeps no downloads.
   in_chroot "$root" apt-get clean >/dev/null
   rm -rf "${root:?}"/var/lib/apt/lists/*
-  tar -cf "$tarball.new" -C "$root" . && mv "$tarball.new" "$tarball"
+  tar -cf "$tarball.$$" -C "$root" . && mv "$tarball.$$" "$tarball"
   rm -rf "${root:?}"
   echo "$tarball"
 }
