@@ -5,7 +5,7 @@
 #
 #   bash install_test.sh PATH-OF-KESTORA BUILD-FOLDER
 set -u
-BUILD=$(cd "$2" && pwd)
+build_dir=$(cd "$2" && pwd)
 SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 SCRATCH=$(mktemp -d /tmp/kst-install.XXXXXX)
 trap 'rm -rf "$SCRATCH"' EXIT
@@ -13,25 +13,25 @@ failed=0
 fail() { echo "FAIL $*"; failed=1; }
 
 # The Makefile's own targets on this build folder, its packages taken as installed; the make
-# that runs ctest must not hand its job server on.
-project_make() { env -u MAKEFLAGS -u MAKELEVEL make -s -C "$SOURCE" PROGRAM_BUILD="$BUILD" DEPS=skip "$@"; }
+# that runs ctest must not hand on its job server or the folders it was given.
+project_make() { env -u MAKEFLAGS -u MAKELEVEL -u BUILD -u PROGRAM_BUILD make -s -C "$SOURCE" PROGRAM_BUILD="$build_dir" DEPS=skip "$@"; }
 files_under() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
 # The installed program is stripped: no symbol table, no debugging sections.
 stripped() { ! readelf -S -W "$1" | grep -qE ' \.(symtab|debug_[a-z]+) '; }
 
-PREFIX=$SCRATCH/prefix
-project_make install PREFIX="$PREFIX" > "$SCRATCH/install.log" 2>&1 || { cat "$SCRATCH/install.log"; fail "make install"; }
+prefix=$SCRATCH/prefix
+project_make install PREFIX="$prefix" > "$SCRATCH/install.log" 2>&1 || { cat "$SCRATCH/install.log"; fail "make install"; }
 
-installed=$(files_under "$PREFIX")
+installed=$(files_under "$prefix")
 [ "$installed" = "./bin/kestora ./share/man/man1/kestora.1 " ] || fail "installed: $installed"
-[ -x "$PREFIX/bin/kestora" ] || fail "bin/kestora is not executable"
-stripped "$PREFIX/bin/kestora" || fail "bin/kestora is not stripped"
-cmp -s "$SOURCE/kestora.1" "$PREFIX/share/man/man1/kestora.1" || fail "the installed manual page differs"
+[ -x "$prefix/bin/kestora" ] || fail "bin/kestora is not executable"
+stripped "$prefix/bin/kestora" || fail "bin/kestora is not stripped"
+cmp -s "$SOURCE/kestora.1" "$prefix/share/man/man1/kestora.1" || fail "the installed manual page differs"
 
-version=$(cd / && "$PREFIX/bin/kestora" --version) || fail "the installed program's --version failed"
+version=$(cd / && "$prefix/bin/kestora" --version) || fail "the installed program's --version failed"
 [[ $version =~ ^kestora\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the installed program says '$version'"
 
-warnings=$(groff -ww -z -man "$PREFIX/share/man/man1/kestora.1" 2>&1) || fail "groff failed"
+warnings=$(groff -ww -z -man "$prefix/share/man/man1/kestora.1" 2>&1) || fail "groff failed"
 [ -z "$warnings" ] || fail "groff warns: $warnings"
 for section in NAME SYNOPSIS DESCRIPTION KEYS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
     grep -q "^\.SH \"\?$section\"\?$" "$SOURCE/kestora.1" || fail "no section $section"
@@ -45,12 +45,12 @@ DESTDIR=$STAGE project_make install PREFIX=/usr > "$SCRATCH/install.log" 2>&1 ||
 # table: the uninstall's words, then the files left under the prefix and under the stage
 while IFS='|' read -r what words left_prefix left_stage; do
     case $what in
-    prefix) said=$(project_make uninstall PREFIX="$PREFIX" 2>&1) ;;
+    prefix) said=$(project_make uninstall PREFIX="$prefix" 2>&1) ;;
     stage) said=$(DESTDIR=$STAGE project_make uninstall PREFIX=/usr 2>&1) ;;
     esac || fail "make uninstall ($what) failed: $said"
-    said=$(printf '%s\n' "$said" | sed -e "s|$SCRATCH|S|g" -e "s|$BUILD|BUILD|g" | tr '\n' ' ')
+    said=$(printf '%s\n' "$said" | sed -e "s|$SCRATCH|S|g" -e "s|$build_dir|BUILD|g" | tr '\n' ' ')
     [ "$said" = "$words" ] || fail "make uninstall ($what) said '$said', not '$words'"
-    [ "$(files_under "$PREFIX")" = "$left_prefix" ] || fail "after uninstall ($what) the prefix holds '$(files_under "$PREFIX")'"
+    [ "$(files_under "$prefix")" = "$left_prefix" ] || fail "after uninstall ($what) the prefix holds '$(files_under "$prefix")'"
     [ "$(files_under "$STAGE")" = "$left_stage" ] || fail "after uninstall ($what) the stage holds '$(files_under "$STAGE")'"
 done <<'TABLE'
 prefix|removed S/prefix/bin/kestora removed S/prefix/share/man/man1/kestora.1 ||./usr/bin/kestora ./usr/share/man/man1/kestora.1 
