@@ -1,5 +1,6 @@
-# Run by CPack on the files it is about to pack into the Debian package: the manual page is
-# compressed as Debian keeps them, and the package's copyright and changelog are added.
+# Run by CPack on the files it is about to pack into the Debian package: the program loses the
+# compiler's notes as well as its symbols, the manual page is compressed as Debian keeps them,
+# and the package's copyright and changelog are added.
 set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(source ${CPACK_KESTORA_PACKAGING_DIR})
 
@@ -17,6 +18,13 @@ function(compress from to)
     message(FATAL_ERROR "gzip ${from} failed")
   endif()
 endfunction()
+
+# As Debian's own packaging strips a program: the compilers' version strings go too.
+execute_process(COMMAND ${CPACK_KESTORA_STRIP} --remove-section=.comment --remove-section=.note
+                        --strip-unneeded ${root}/bin/kestora RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${CPACK_KESTORA_STRIP} ${root}/bin/kestora failed")
+endif()
 
 set(man1 ${root}/${CPACK_KESTORA_MANDIR}/man1)
 compress(${man1}/kestora.1 ${man1}/kestora.1.gz)
