@@ -53,7 +53,7 @@ uninstall:
 
 # The Debian package kestora_VERSION_ARCH.deb, in PACKAGE_BUILD, checked by lintian where it is
 # installed: the Release program again, in a folder of its own, as Debian links its libraries
-# (terminfo shared, not in the program).
+# (terminfo, libpaper and zlib shared, not in the program).
 PACKAGE_BUILD ?= build-package
 
 # It is compiled and linked with Debian's hardening flags, as dpkg-buildflags gives them to
@@ -61,7 +61,7 @@ PACKAGE_BUILD ?= build-package
 $(PACKAGE_BUILD)/cmake_install.cmake: | deps-package
 	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
 	CXXFLAGS="$$CPPFLAGS $$CXXFLAGS" cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DBUILD_TESTING=OFF -DKESTORA_STATIC_TINFO=OFF $(CMAKE_FLAGS)
+	  -DBUILD_TESTING=OFF -DKESTORA_STATIC_LIBRARIES=OFF $(CMAKE_FLAGS)
 
 package: $(PACKAGE_BUILD)/cmake_install.cmake
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kestora

@@ -12,15 +12,15 @@
 #include <string>
 #include <string_view>
 
-#include <sysexits.h>
 #include <unistd.h>
 
 #include "app/modules.h"
 #include "pdf/pdf_command.h"
-#include "platform/curses_terminal.h"
 #include "platform/page_memory.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminfo_terminal.h"
 #include "runtime/exit_line.h"
+#include "runtime/exit_status.h"
 #include "runtime/printer_device.h"
 #include "runtime/runtime.h"
 #include "runtime/visible_text.h"
@@ -60,21 +60,35 @@ constexpr const char* Usage =
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "  --pdf IN OUT     turn a printer file IN into a PDF OUT (- for standard input\n"
-    "                   or output; --paper a4 instead of letter), without the screen\n"
+    "                   or output), without the screen; see PDF below\n"
     "\n"
     "Keys: the digit of a menu choice (0, Enter or Esc leaves); in a form, Enter or\n"
     "Down to the next field, Up to the previous one, Esc or Ctrl-Q to abandon it;\n"
     "Ctrl-P while a screen is drawn echoes the prompts to the printer. The terminal\n"
-    "needs 80 columns and 25 rows; while it is smaller, Ctrl-C quits.\n"
+    "needs 80 columns and 25 rows (an xterm-compatible one is asked for them); while\n"
+    "it is smaller, Ctrl-C quits.\n"
     "\n"
     "Environment:\n"
     "  KESTORA_PRINTER  the printer: a file, device or named pipe (default: LPT1 in\n"
     "                   the current directory)\n"
+    "  KESTORA_SCREEN   comma-separated words: corner keeps the screen at the top\n"
+    "                   left of a larger terminal (default: its middle); noresize\n"
+    "                   never asks a smaller terminal to grow to 25 rows\n"
     "  ESCDELAY         milliseconds after which Esc alone counts (default 25)\n"
     "  NO_COLOR         when set and not empty, no colours\n"
     "\n"
     "Exit status: 0 normal end; 1 after an error, or when the terminal cannot be\n"
     "used; 2 not enough memory; 64 a bad argument; 128+N after signal N.\n";
+
+// Whether a command's own arguments from `first` ask for help: anywhere before a "--", after
+// which every argument is an operand.
+bool asksForHelp(int argc, char** argv, int first)
+{
+    for (int i = first; i < argc && std::string_view(argv[i]) != "--"; ++i)
+        if (std::string_view(argv[i]) == Options[0].longName || std::string_view(argv[i]) == Options[0].shortName)
+            return true;
+    return false;
+}
 
 // The command the arguments ask for; `refused` names the first argument that is not understood,
 // `rest` is where a command's own arguments begin.
@@ -95,7 +109,7 @@ Command readArguments(int argc, char** argv, std::string_view& refused, int& res
             chosen = found->command;
             rest = i + 1;
         }
-        if (found->takesTheRest) break;
+        if (found->takesTheRest) return asksForHelp(argc, argv, i + 1) ? Command::Help : chosen;
     }
     return chosen;
 }
@@ -122,10 +136,10 @@ int written(std::FILE* stream)
 int runCalculator()
 {
     std::set_terminate(noRoomForAnException);
-    std::unique_ptr<kestora::CursesTerminal> terminal;
+    std::unique_ptr<kestora::TerminfoTerminal> terminal;
     try {
         std::string error;
-        terminal = kestora::CursesTerminal::open(error);
+        terminal = kestora::TerminfoTerminal::open(error);
         if (!terminal) {
             std::fprintf(stderr, "kestora: %s\n", error.c_str());
             return kestora::ExitAfterError;
@@ -169,6 +183,7 @@ int main(int argc, char** argv)
         std::fputs(UsageFirstLine, stdout);
         std::printf("       %s\n", kestora::PdfUsage);
         std::fputs(Usage, stdout);
+        std::fputs(kestora::PdfHelp, stdout);
         return written(stdout);
     case Command::Version: std::printf("kestora %s\n", VersionText); return written(stdout);
     case Command::Pdf:
@@ -176,7 +191,7 @@ int main(int argc, char** argv)
     case Command::Refused:
         std::fprintf(stderr, "kestora: unknown argument '%s'; see 'kestora --help'\n",
                      kestora::visibleText(refused).c_str());
-        return EX_USAGE;
+        return kestora::ExitBadUsage;
     case Command::Run: break;
     }
     return runCalculator();

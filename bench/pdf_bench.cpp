@@ -50,12 +50,18 @@ void BM_PdfOfThirtyYearSchedule(benchmark::State& state)
     double convertSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        kestora::PrinterPaper paper(kestora::linesPerSheet(kestora::defaultPaper()));
+        std::ofstream pdf(pdfPath, std::ios::binary);
+        kestora::PdfDocument document(*kestora::paperNamed("letter"), [&](std::string_view bytes) {
+            pdf.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return pdf.good();
+        });
+        kestora::PrinterPaper paper(kestora::FormLines, kestora::FormColumns,
+                                    [&](const kestora::PrintedSheet& sheet) { document.addSheet(sheet); });
         paper.feed(readFile(printerPath));
-        kestora::PdfResult pdf = kestora::writePdf(paper.sheets(), kestora::defaultPaper());
-        std::ofstream(pdfPath, std::ios::binary) << pdf.bytes;
+        paper.finish();
+        document.finish();
         convertSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        pages = paper.sheets().size();
+        pages = document.pages();
     }
     std::remove(printerPath);
     std::remove(pdfPath.c_str());

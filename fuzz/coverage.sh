@@ -19,7 +19,8 @@ corpus=$(cd "$2" && pwd)
 case ${target%_fuzz} in
   program) sources=(runtime/*.cpp app/*.cpp calc/*.cpp) ;;
   key_decoder) sources=(platform/key_decoder.cpp) ;;
-  templates) sources=(runtime/templates.cpp) ;;
+  templates) sources=(runtime/plain_form.cpp runtime/templates.cpp runtime/template_shapes.cpp) ;;
+  templated_number) sources=(runtime/templates.cpp runtime/template_shapes.cpp) ;;
   *) sources=() ;;
 esac
 

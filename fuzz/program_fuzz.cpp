@@ -113,7 +113,7 @@ public:
     }
     bool saw(int which) const { return seen_[which]; }
 
-    KeyCode pollKey(const ScreenModel& screen) override
+    KeyCode showAndPoll(const ScreenModel& screen) override
     {
         checkScreen(screen);
         shown_ = &screen;
@@ -126,7 +126,7 @@ public:
         return KeyCode::None;
     }
 
-    KeyCode waitKey(const ScreenModel& screen) override
+    KeyCode showAndWait(const ScreenModel& screen) override
     {
         checkScreen(screen);
         shown_ = &screen;

@@ -3,7 +3,7 @@
 // defined, through the text of its first plain form: they must be the same text.
 //
 // Input: a mode byte, 8 bytes, a byte for the width and one for the decimals (0 to 255), a
-// selector of one of the application's templates, and the rest; missing bytes are 0. Mode 0
+// selector of one of the application's templates (or two more), and the rest; missing bytes are 0. Mode 0
 // takes the 8 bytes as the number's bit pattern (NaNs, infinities and denormals included);
 // mode 1 makes a decimal half, (k + 1/2) / 10^p with k from the bytes and p from the
 // selector's high bits; mode 2 whole cents, k / 100; modes 3 and 4 the doubles just below and
@@ -20,18 +20,21 @@
 #include <cstring>
 #include <string_view>
 
+#include "fuzz/application_templates.h"
 #include "runtime/template_shapes.h"
 #include "runtime/templates.h"
 
 namespace {
 
-// clang-format off
-constexpr std::array<std::string_view, 16> ApplicationTemplates = {
-    "99,999,999,999.99", "9,999,999,999.99", "999,999,999.99", "99,999,999.99", "9,999,999.99", "999,999.99",
-    "99,999.999",        "99,999.99",        "9,999.99",       "99.999",        "9999",         "999",
-    "99",                "9,999,999",        "9",              "$$$,$$9.99*",
-};
-// clang-format on
+// Beside the application's templates, a lone digit position and a template with fills.
+constexpr std::array<std::string_view, 2> MoreTemplates = {"9", "$$$,$$9.99*"};
+
+std::string_view templateOf(std::uint8_t selector)
+{
+    using kestora::fuzz::ApplicationTemplates;
+    std::size_t i = selector % (ApplicationTemplates.size() + MoreTemplates.size());
+    return i < ApplicationTemplates.size() ? ApplicationTemplates[i] : MoreTemplates[i - ApplicationTemplates.size()];
+}
 
 constexpr std::size_t LongestTemplateTried = 300;
 
@@ -64,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int decimals = in[10];
     const std::uint8_t selector = in[11];
     const double x = numberOf(in[0], bits, (selector >> 4) % 8);
-    std::string_view tmpl = ApplicationTemplates[selector % ApplicationTemplates.size()];
+    std::string_view tmpl = templateOf(selector);
     if (size > sizeof in) {
         tmpl = {reinterpret_cast<const char*>(data) + sizeof in, std::min(size - sizeof in, LongestTemplateTried)};
     }
@@ -73,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kestora::ValueText afresh = kestora::templatedNumber(x, width, decimals, tmpl);
     static kestora::TemplateShapes shapes;
     static kestora::ValueText reused;
-    kestora::templatedNumber(x, width, decimals, tmpl, shapes, reused);
+    kestora::templatedNumber(x, width, decimals, tmpl, shapes.of(tmpl), reused);
     const kestora::ValueText* builds[] = {&afresh, &reused};
     for (const kestora::ValueText* built : builds) {
         if (built->view() == defined.view()) continue;

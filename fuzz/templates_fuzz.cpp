@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/application_templates.h"
 #include "fuzz/exact_plain.h"
 #include "runtime/template_shapes.h"
 #include "runtime/templates.h"
@@ -39,14 +40,6 @@
 namespace kestora::fuzz {
 
 namespace {
-
-// clang-format off
-constexpr std::array<std::string_view, 16> ApplicationTemplates = {
-    "99,999,999,999.99", "9,999,999,999.99", "999,999,999.99", "99,999,999.99", "9,999,999.99", "999,999.99",
-    "99,999.999",        "99,999.99",        "9,999.99",       "99.999",        "9999",         "999",
-    "99",                "9,999,999",        "!",              "X",
-};
-// clang-format on
 
 constexpr std::size_t LongestTemplateTried = 300;
 
@@ -196,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (t.view() != defined.view()) fail("templated number not as defined", x, width, decimals, tmpl, t.view());
     static TemplateShapes shapes;
     static ValueText reused;
-    templatedNumber(x, width, decimals, tmpl, shapes, reused);
+    templatedNumber(x, width, decimals, tmpl, shapes.of(tmpl), reused);
     if (reused.view() != defined.view())
         fail("templated number through the shape table not as defined", x, width, decimals, tmpl, reused.view());
     if (selector < 0x80) {

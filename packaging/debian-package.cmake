@@ -1,6 +1,7 @@
 # `make package`: the Debian package of the Release program, by CPack's DEB generator from the
-# same install rules as `make install`, into /usr, stripped; its build folder links terminfo as
-# the shared library (KESTORA_STATIC_TINFO off). debian-files.cmake adds what a
+# same install rules as `make install`, into /usr, stripped; its build folder links terminfo,
+# libpaper and zlib as the shared libraries (KESTORA_STATIC_LIBRARIES off), so that Depends,
+# from dpkg-shlibdeps, names their run-time packages. debian-files.cmake adds what a
 # Debian package carries beside them (the compressed manual page, the copyright and changelog).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestora)
@@ -21,15 +22,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Every calculator can print its inputs and results to a line printer, a file\n"
        "or a spooler's pipe, and kestora --pdf turns the printed pages into a PDF.")
 
-# Depends: the libraries the binary links, from dpkg-shlibdeps, and libharu's run-time
-# package, which the program loads by its file name when it draws its first PDF, so that
-# dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-execute_process(COMMAND dpkg-query -S ${KESTORA_HARU_FILE} OUTPUT_VARIABLE haru_owner
-                RESULT_VARIABLE haru_unowned ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT haru_unowned AND haru_owner MATCHES "^([^:, ]+)")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
-endif()
 
 # For debian-files.cmake, which CPack runs on the files it is about to pack.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-files.cmake)

@@ -36,9 +36,9 @@ say() { echo "kestora: $*" >&2; }
 
 # Without Debian's tools the packages cannot be checked by name: say what the build needs.
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
-  needs="a C++20 compiler (GCC 12 or Clang 14), CMake 3.25 or later, ncursesw and libharu (libhpdf) with libpaper"
+  needs="a C++20 compiler (GCC 12 or Clang 14), CMake 3.25 or later, ncursesw, libpaper and zlib"
   for kind in "$@"; do
-    if [ "$kind" = test ]; then needs+="; for the tests GoogleTest, GoogleMock, Google Benchmark, tmux, python3 with pyte, strace, groff, poppler's pdfinfo and pdftotext"; fi
+    if [ "$kind" = test ]; then needs+="; for the tests GoogleTest, GoogleMock, Google Benchmark, tmux, GNU screen, python3 with pyte, strace, groff, paperconf, poppler's pdfinfo and pdftotext"; fi
   done
   say "no apt-get here to install what the build needs: $needs (with them installed, DEPS=skip goes on)"
   exit 1

@@ -8,7 +8,7 @@
 # machine ships with, and a clone of this repository's HEAD in /src/kestora. On it:
 #   - `make run` by a user who is not root and has no sudo stops with one line naming the
 #     apt-get command to run;
-#   - the README's configure by hand fails, naming libhpdf-dev, and leaves a half-made
+#   - the README's configure by hand fails, naming libpaper-dev, and leaves a half-made
 #     build-release/ behind;
 #   - `make test` passes, with nothing installed by hand;
 #   - `make run` (over that half-made build-release/) shows the title in an 80x25 tmux pane;
@@ -130,19 +130,19 @@ status=$?
 set -e
 echo "$said" | sed 's/^/    /'
 [ $status != 0 ] || fail "make run went on without its packages"
-grep -q "as root run: .*apt-get install -y --no-install-recommends .*libhpdf-dev" <<<"$said" ||
+grep -q "as root run: .*apt-get install -y --no-install-recommends .*libpaper-dev" <<<"$said" ||
   fail "make run did not name the apt-get command"
 in_chroot "$one" chown -R root:root /src/kestora
 took
 
-step "the configure by hand without libharu: it names the package"
+step "the configure by hand without libpaper: it names the package"
 set +e
 said=$(in_chroot "$one" sh -c 'cd /src/kestora && cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF' 2>&1)
 status=$?
 set -e
-[ $status != 0 ] || fail "the configure found libharu on a machine without it"
-grep -q "install the Debian package libhpdf-dev" <<<"$said" || { echo "$said" >&2; fail "the configure did not name libhpdf-dev"; }
-grep "libhpdf-dev" <<<"$said" | head -2 | sed 's/^/    /'
+[ $status != 0 ] || fail "the configure found libpaper on a machine without it"
+grep -q "install the Debian package libpaper-dev" <<<"$said" || { echo "$said" >&2; fail "the configure did not name libpaper-dev"; }
+grep "libpaper-dev" <<<"$said" | head -2 | sed 's/^/    /'
 [ -f "$one/src/kestora/build-release/CMakeCache.txt" ] || fail "no half-made build-release/ to rerun over"
 took
 

@@ -16,11 +16,20 @@ bool printable(char ch) { return ch > ' ' && ch < 127; }
 
 }  // namespace
 
-std::size_t PrintedSheet::lines() const
+void PrintedPlace::strike(char ch)
 {
-    std::size_t deepest = 0;
-    for (const Strike& s : strikes) deepest = std::max(deepest, s.line + 1);
-    return deepest;
+    auto end = strikes_.begin() + count_;
+    auto found = std::find(strikes_.begin(), end, ch);
+    if (found == end && count_ < MostStrikes) {
+        *end = ch;
+        ++count_;
+        return;
+    }
+    // Already there, or no room: what lies from there (or the oldest) moves down a place and
+    // the character goes to the end, as the one struck last.
+    if (found == end) found = strikes_.begin();
+    std::rotate(found, found + 1, end);
+    strikes_[count_ - 1] = ch;
 }
 
 void PrinterPaper::feed(std::string_view bytes)
@@ -53,15 +62,31 @@ void PrinterPaper::feed(char byte)
     }
 }
 
+void PrinterPaper::finish() { nextSheet(); }
+
 void PrinterPaper::strike(char ch)
 {
-    if (sheets_.empty() || sheets_.back().number != sheet_) sheets_.push_back(PrintedSheet{sheet_, {}});
-    sheets_.back().strikes.push_back(Strike{line_, column_, ch});
+    if (columns_ != Unbounded && column_ >= columns_) {
+        ++beyondRightEdge_;
+        return;
+    }
+    std::vector<std::vector<PrintedPlace>>& lines = sheet_.lines;
+    if (lines.size() <= line_) lines.resize(line_ + 1);
+    std::vector<PrintedPlace>& cells = lines[line_];
+    if (cells.size() <= column_) cells.resize(column_ + 1);
+    cells[column_].strike(ch);
+    printedOn_ = true;
 }
 
 void PrinterPaper::nextSheet()
 {
-    ++sheet_;
+    if (printedOn_) {
+        ++sheetsPrinted_;
+        done_(sheet_);
+    }
+    printedOn_ = false;
+    sheet_.lines.clear();
+    ++sheet_.number;
     line_ = 0;
 }
 

@@ -31,6 +31,8 @@ struct State {
     termios shell{};
     char reset[MaxReset] = {};
     std::size_t resetLength = 0;
+    char ending[MaxReset] = {};
+    std::size_t endingLength = 0;
     struct sigaction previous[NSIG] = {};
     bool installed[NSIG] = {};
     bool ownAltStack = false;
@@ -57,14 +59,18 @@ void writeAll(int fd, const char* data, std::size_t length)
 // out only as far as the terminal takes them without waiting, and the modes are set at once
 // rather than after the output has drained. The descriptor is the program's own open of the
 // terminal, so its blocking mode is put back for a program that goes on after a stop.
-void restoreNow()
+void restoreNow(bool ending)
 {
-    if (!state.active) return;
+    const bool leave = state.active != 0;
+    const bool sizeBack = ending && state.endingLength > 0;
+    if (!leave && !sizeBack) return;
     state.active = 0;
     const int flags = ::fcntl(state.tty, F_GETFL);
     if (flags >= 0) ::fcntl(state.tty, F_SETFL, flags | O_NONBLOCK);
-    writeAll(state.tty, state.reset, state.resetLength);
-    ::tcsetattr(state.tty, TCSANOW, &state.shell);
+    if (leave) writeAll(state.tty, state.reset, state.resetLength);
+    if (sizeBack) writeAll(state.tty, state.ending, state.endingLength);
+    state.endingLength = 0;
+    if (leave) ::tcsetattr(state.tty, TCSANOW, &state.shell);
     if (flags >= 0) ::fcntl(state.tty, F_SETFL, flags);
 }
 
@@ -85,7 +91,7 @@ void unblock(int signal)
 
 void onTerminate(int signal)
 {
-    restoreNow();
+    restoreNow(true);
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -96,7 +102,7 @@ void onTerminate(int signal)
 
 void onCrash(int signal, siginfo_t* info, void*)
 {
-    restoreNow();
+    restoreNow(true);
     sigaction(signal, &state.previous[signal], nullptr);
     // A fault returns to the faulting instruction, which faults again under the previous
     // action with its true details; a signal that was sent (kill, raise, abort) is sent again.
@@ -112,7 +118,7 @@ void installHandler(int signal, void (*handler)(int));
 void onStop(int)
 {
     const int savedErrno = errno;
-    restoreNow();
+    restoreNow(false);
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -245,13 +251,20 @@ void setResetBytes(std::string_view resetBytes)
     std::memcpy(state.reset, resetBytes.data(), state.resetLength);
 }
 
+void setEndingBytes(std::string_view endingBytes)
+{
+    Block block;
+    state.endingLength = endingBytes.size() < MaxReset ? endingBytes.size() : MaxReset;
+    if (state.endingLength > 0) std::memcpy(state.ending, endingBytes.data(), state.endingLength);
+}
+
 void setActive(bool active)
 {
     Block block;
     state.active = active ? 1 : 0;
 }
 
-void restoreAtOnce() { restoreNow(); }
+void restoreAtOnce() { restoreNow(true); }
 
 bool eventsPending() { return state.resized != 0 || state.continued != 0; }
 

@@ -24,6 +24,10 @@ void setShellModes(const termios& shellModes);
 const termios& shellModes();
 // What a handler writes to the terminal to leave the program's screen.
 void setResetBytes(std::string_view resetBytes);
+// What a handler writes after them when the signal ends the program (not when it stops it):
+// the request for the size the terminal had before the program asked for another. Written
+// even when the program's screen was already left; empty once the end has written them.
+void setEndingBytes(std::string_view endingBytes);
 // Whether the terminal is in the program's modes; a handler restores only then.
 void setActive(bool active);
 // Gives the terminal back at once, as a handler does, for an end that cannot go through the

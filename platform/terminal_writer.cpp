@@ -11,20 +11,12 @@
 #include <ncursesw/curses.h>
 #include <term.h>
 
+#include "platform/terminfo_capability.h"
 #include "runtime/codepage.h"
 
 namespace kestora {
 
 namespace {
-
-// terminfo strings are absent as null or as (char*)-1. They are read through terminfo's own
-// variables (cursor_address, ...), never looked up by name: the first lookup by name builds a
-// table, and with memory short the library goes on without it and crashes.
-const char* capability(const char* value)
-{
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
-    return value;
-}
 
 std::size_t lengthOf(const char* value) { return value == nullptr ? 0 : std::strlen(value); }
 
@@ -131,10 +123,12 @@ void TerminalWriter::load(int fd, ColourMode mode, bool utf8)
     cursorKnown_ = false;
 }
 
-void TerminalWriter::setSize(int rows, int cols)
+void TerminalWriter::setSize(int rows, int cols, ScreenPlacement placement)
 {
     rows_ = rows;
     cols_ = cols;
+    top_ = placement.top(rows);
+    left_ = placement.left(cols);
     // Without the glitch that holds the cursor in the last column, a character written in the
     // bottom-right corner of a screen with automatic margins scrolls the whole screen up.
     lastCellScrolls_ = auto_right_margin && !eat_newline_glitch && rows == ScreenRows && cols == ScreenCols;
@@ -263,101 +257,116 @@ bool TerminalWriter::canOverwrite(int row, int from, int to, const ScreenModel& 
     return true;
 }
 
+namespace {
+
+// One step of a move, copied out of terminfo's expansion buffer (which the next expansion
+// reuses): nothing, one string, or two sent one after the other. It is not usable where the
+// terminal lacks a string or the move does not apply (a null string).
+class MoveStep {
+public:
+    static constexpr std::size_t Room = 48;
+
+    static MoveStep none() { return MoveStep("", ""); }
+    MoveStep() = default;
+    explicit MoveStep(const char* first, const char* second = "")
+    {
+        if (first == nullptr || second == nullptr) return;
+        const std::size_t a = std::strlen(first);
+        const std::size_t b = std::strlen(second);
+        if (a + b >= Room) return;
+        std::memcpy(bytes_, first, a);
+        std::memcpy(bytes_ + a, second, b);
+        bytes_[a + b] = '\0';
+        length_ = a + b;
+    }
+
+    bool usable() const { return length_ != Unusable; }
+    std::size_t length() const { return length_; }
+    const char* bytes() const { return bytes_; }
+
+private:
+    static constexpr std::size_t Unusable = static_cast<std::size_t>(-1);
+    char bytes_[Room];
+    std::size_t length_ = Unusable;
+};
+
+// A string where the move applies, null otherwise; expanded with its argument first.
+const char* when(bool applies, const char* value) { return applies ? value : nullptr; }
+const char* expanded(bool applies, const char* value, int a)
+{
+    return applies && value != nullptr ? tiparm(value, a) : nullptr;
+}
+
+}  // namespace
+
 void TerminalWriter::moveTo(int row, int col, const ScreenModel& screen)
 {
     if (cursorKnown_ && row == row_ && col == col_) return;
-    // The cheapest of the ways there, each costed by its length: the absolute address, which
-    // works from anywhere, or a vertical move followed by a horizontal one.
-    char best[96] = {};
-    std::size_t bestCost = Unaffordable;
-    bool overwrite = false;
-    if (const char* address = capability(cursor_address)) {
-        const char* text = tiparm(address, row, col);
-        if (text != nullptr && std::strlen(text) < sizeof best) {
-            bestCost = std::strlen(text);
-            std::memcpy(best, text, bestCost + 1);
+    const int down = row - row_;
+    const int right = col - col_;
+    const int line = top_ + row;
+    const int column = left_ + col;
+    const char* address = capability(cursor_address);
+    const MoveStep absolute(address == nullptr ? nullptr : tiparm(address, line, column));
+    // The ways to the row from the cursor's row, and to the column from its column, each
+    // costed by its length; the absolute address works from anywhere. Earlier entries win ties.
+    // A line feed is not a way down: the output modes may turn it into a carriage return too.
+    const char* lineDown = capability(cursor_down);
+    const bool byLineDown = lineDown != nullptr && lineDown[0] != '\n';
+    const char* ret = capability(carriage_return);
+    const bool known = cursorKnown_;
+    const bool vertical = known && down != 0;
+    const bool horizontal = known && right != 0;
+    // clang-format off
+    const MoveStep verticals[] = {
+        known && down == 0 ? MoveStep::none() : MoveStep(),
+        MoveStep(expanded(vertical,                 capability(row_address), line)),
+        MoveStep(expanded(vertical && down > 0,     capability(parm_down_cursor), down)),
+        MoveStep(when(known && down == 1 && byLineDown, lineDown)),
+        MoveStep(expanded(vertical && down < 0,     capability(parm_up_cursor), -down)),
+        MoveStep(when(known && down == -1,          capability(cursor_up))),
+    };
+    const MoveStep horizontals[] = {
+        known && right == 0 ? MoveStep::none() : MoveStep(),
+        MoveStep(expanded(horizontal,                capability(column_address), column)),
+        MoveStep(when(horizontal && column == 0,     ret)),
+        MoveStep(when(horizontal && column != 0,     ret), expanded(horizontal && column != 0,
+                                                                    capability(parm_right_cursor), column)),
+        MoveStep(when(known && right == 1,           capability(cursor_right))),
+        MoveStep(expanded(horizontal && right > 0,   capability(parm_right_cursor), right)),
+        MoveStep(when(known && right == -1,          capability(cursor_left))),
+        MoveStep(expanded(horizontal && right < 0,   capability(parm_left_cursor), -right)),
+    };
+    // clang-format on
+    const MoveStep* bestVertical = &absolute;
+    const MoveStep* bestHorizontal = nullptr;
+    std::size_t bestCost = absolute.usable() ? absolute.length() : Unaffordable;
+    for (const MoveStep& v : verticals) {
+        if (!v.usable()) continue;
+        for (const MoveStep& h : horizontals) {
+            if (!h.usable() || v.length() + h.length() >= bestCost) continue;
+            bestCost = v.length() + h.length();
+            bestVertical = &v;
+            bestHorizontal = &h;
         }
     }
-    if (cursorKnown_) {
-        char vertical[48] = {};
-        std::size_t verticalCost = row == row_ ? 0 : Unaffordable;
-        auto considerVertical = [&](const char* candidate) {
-            if (candidate == nullptr) return;
-            const std::size_t cost = std::strlen(candidate);
-            if (cost >= verticalCost || cost >= sizeof vertical) return;
-            std::memcpy(vertical, candidate, cost + 1);
-            verticalCost = cost;
-        };
-        if (row != row_) {
-            if (const char* line = capability(row_address)) considerVertical(tiparm(line, row));
-            // A line feed is not used: the output modes may turn it into a carriage return too.
-            if (row > row_) {
-                if (const char* down = capability(parm_down_cursor)) considerVertical(tiparm(down, row - row_));
-                if (const char* down = capability(cursor_down); down != nullptr && row - row_ == 1 && down[0] != '\n')
-                    considerVertical(down);
-            } else {
-                if (const char* up = capability(parm_up_cursor)) considerVertical(tiparm(up, row_ - row));
-                if (row_ - row == 1) considerVertical(capability(cursor_up));
-            }
-        }
-        char horizontal[48] = {};
-        std::size_t horizontalCost = col == col_ ? 0 : Unaffordable;
-        auto considerHorizontal = [&](const char* first, const char* second) {
-            if (first == nullptr) return;
-            const std::size_t a = std::strlen(first);
-            const std::size_t b = second == nullptr ? 0 : std::strlen(second);
-            if (a + b >= horizontalCost || a + b >= sizeof horizontal) return;
-            std::memcpy(horizontal, first, a);
-            if (second != nullptr) std::memcpy(horizontal + a, second, b);
-            horizontal[a + b] = '\0';
-            horizontalCost = a + b;
-        };
-        if (col != col_) {
-            if (const char* column = capability(column_address)) considerHorizontal(tiparm(column, col), nullptr);
-            if (const char* ret = capability(carriage_return)) {
-                if (col == 0) considerHorizontal(ret, nullptr);
-                else if (const char* right = capability(parm_right_cursor)) {
-                    char moved[32] = {};
-                    if (const char* text = tiparm(right, col); text != nullptr && std::strlen(text) < sizeof moved) {
-                        std::memcpy(moved, text, std::strlen(text) + 1);
-                        considerHorizontal(ret, moved);
-                    }
-                }
-            }
-            if (col > col_) {
-                if (col - col_ == 1) considerHorizontal(capability(cursor_right), nullptr);
-                if (const char* right = capability(parm_right_cursor))
-                    considerHorizontal(tiparm(right, col - col_), nullptr);
-            } else {
-                if (col_ - col == 1) considerHorizontal(capability(cursor_left), nullptr);
-                if (const char* left = capability(parm_left_cursor))
-                    considerHorizontal(tiparm(left, col_ - col), nullptr);
-            }
-        }
-        if (verticalCost + horizontalCost < bestCost) {
-            bestCost = verticalCost + horizontalCost;
-            std::memcpy(best, vertical, verticalCost);
-            std::memcpy(best + verticalCost, horizontal, horizontalCost + 1);
-        }
-        // On the same line, writing the cells in between again costs their characters' bytes.
-        if (row == row_ && col > col_ && static_cast<std::size_t>(col - col_) < bestCost &&
-            canOverwrite(row, col_, col, screen)) {
-            std::size_t cost = 0;
-            for (int c = col_; c < col; ++c)
-                cost += glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]).length;
-            if (cost < bestCost) {
-                bestCost = cost;
-                overwrite = true;
-            }
-        }
+    // On the same line, writing the cells in between again costs their characters' bytes.
+    bool overwrite = false;
+    if (known && down == 0 && right > 0 && static_cast<std::size_t>(right) < bestCost &&
+        canOverwrite(row, col_, col, screen)) {
+        std::size_t cost = 0;
+        for (int c = col_; c < col; ++c)
+            cost += glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]).length;
+        overwrite = cost < bestCost;
     }
     if (overwrite) {
         for (int c = col_; c < col; ++c) {
             const Glyph glyph = glyphOf(screen.cells[static_cast<std::size_t>(row * ScreenCols + c)]);
             put(std::string_view(glyph.bytes, glyph.length));
         }
-    } else {
-        putCapability(best);
+    } else if (bestCost < Unaffordable) {
+        putCapability(bestVertical->bytes());
+        if (bestHorizontal != nullptr) putCapability(bestHorizontal->bytes());
     }
     row_ = row;
     col_ = col;
@@ -371,14 +380,15 @@ void TerminalWriter::putGlyph(const Glyph& glyph, int row, int col)
     row_ = row;
     // In the last column the cursor waits there or wraps, as the terminal does it: from here
     // the next move is an absolute one.
-    if (col_ >= cols_) cursorKnown_ = false;
+    if (left_ + col_ >= cols_) cursorKnown_ = false;
 }
 
 void TerminalWriter::clearAll()
 {
     putCapability(capability(clear_screen));
-    row_ = 0;
-    col_ = 0;
+    // The clear leaves the cursor in the terminal's corner, above and left of a centred screen.
+    row_ = -top_;
+    col_ = -left_;
     cursorKnown_ = capability(clear_screen) != nullptr;
     shown_.fill(Cell{' ', 7});
 }
@@ -412,7 +422,7 @@ void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
         // A blank run to the end of the line is an erase, when the erase keeps the colours
         // and reaches only black cells beyond the program's screen.
         if (full == ScreenCols && isBlank(cell) && !style.reverse && eraseKeepsColour_ && erase != nullptr &&
-            (cols_ == ScreenCols || styleOfCell(Cell{' ', 7}) == style) &&
+            (left_ + ScreenCols == cols_ || styleOfCell(Cell{' ', 7}) == style) &&
             (eraseCost < static_cast<std::size_t>(end - col) || changedCount < end - col)) {
             moveTo(row, col, screen);
             setPen(style, pen_.lineSet);
@@ -430,19 +440,22 @@ void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
         }
         moveTo(row, col, screen);
         setPen(style, glyph.lineSet);
-        // The terminal's repeat, costed for the whole run: its character stands in for the
-        // cell's own bytes, which the terminal repeats whatever their encoding.
+        // The terminal's repeat, costed for the whole run, for a printable ASCII byte only (in
+        // the line-drawing set too, where that byte stands for a line): what a terminal repeats
+        // after a character of several bytes differs from one that claims to be xterm to the
+        // next (tmux repeats nothing, or an earlier character).
         const char* repeat = capability(repeat_char);
-        const char* repeated = repeat != nullptr && full - col > 2 ? tiparm(repeat, 'x', full - col) : nullptr;
+        const bool repeatable = glyph.length == 1 && glyph.bytes[0] >= ' ' && glyph.bytes[0] <= '~';
+        const char* repeated =
+            repeat != nullptr && repeatable && full - col > 2 ? tiparm(repeat, 'x', full - col) : nullptr;
         const bool useRepeat =
-            repeated != nullptr && repeated[0] == 'x' &&
-            std::strlen(repeated) - 1 + glyph.length < static_cast<std::size_t>(end - col) * glyph.length;
+            repeated != nullptr && repeated[0] == 'x' && std::strlen(repeated) < static_cast<std::size_t>(end - col);
         if (useRepeat) {
             put(std::string_view(glyph.bytes, glyph.length));
             putCapability(repeated + 1);
             end = full;
             col_ = end;
-            if (col_ >= cols_) cursorKnown_ = false;
+            if (left_ + col_ >= cols_) cursorKnown_ = false;
         } else {
             for (int c = col; c < end; ++c) putGlyph(glyph, row, c);
         }
@@ -452,20 +465,28 @@ void TerminalWriter::paintRow(const ScreenModel& screen, int row, bool whole)
     }
 }
 
-void TerminalWriter::fillOutside()
+void TerminalWriter::fillOutside(int top, int left)
 {
-    // Everything outside the program's screen is black; a terminal whose erase does not keep
+    // Everything around the program's screen is black; a terminal whose erase does not keep
     // the colours gets it as written blanks.
     const Glyph blank = glyphOf(Cell{' ', 7});
-    for (int row = 0; row < rows_; ++row) {
-        const int from = row < ScreenRows ? ScreenCols : 0;
-        if (from >= cols_) continue;
-        if (const char* address = capability(cursor_address)) putCapability(tiparm(address, row, from));
-        for (int col = from; col < cols_; ++col) {
+    const char* address = capability(cursor_address);
+    auto fill = [&](int row, int from, int to) {
+        if (from >= to) return;
+        putCapability(tiparm(address, row, from));
+        for (int col = from; col < to; ++col) {
             put(std::string_view(blank.bytes, blank.length));
             if (used_ + CellRoom > buffer_.size()) flush();
         }
         cursorKnown_ = false;
+    };
+    for (int row = 0; row < rows_; ++row) {
+        if (row < top || row >= top + ScreenRows) {
+            fill(row, 0, cols_);
+            continue;
+        }
+        fill(row, 0, std::min(left, cols_));
+        fill(row, left + ScreenCols, cols_);
     }
 }
 
@@ -475,7 +496,7 @@ void TerminalWriter::paint(const ScreenModel& screen, bool whole)
         setPen(styleOfCell(Cell{' ', 7}), false);
         clearAll();
         if (!eraseKeepsColour_) {
-            fillOutside();
+            fillOutside(top_, left_);
         } else {
             whole = false;  // the erase left every cell blank in the pen's colours
         }
@@ -488,7 +509,7 @@ void TerminalWriter::message(const std::string* text, std::size_t count)
 {
     setPen(styleOfCell(Cell{' ', 7}), false);
     clearAll();
-    if (!eraseKeepsColour_) fillOutside();
+    if (!eraseKeepsColour_) fillOutside(0, 0);
     int row = 0;
     const char* address = capability(cursor_address);
     for (std::size_t i = 0; i < count && row < rows_; ++i, ++row) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/cell_style.h"
+#include "platform/screen_placement.h"
 #include "runtime/screen.h"
 
 namespace kestora {
@@ -20,7 +21,9 @@ class TerminalWriter {
 public:
     // Reads the strings of the terminal set up by setupterm. `fd` is where the bytes go.
     void load(int fd, ColourMode mode, bool utf8);
-    void setSize(int rows, int cols);
+    // The terminal's size, and where the program's screen stands on it: every cell and the
+    // cursor are placed relative to that corner, and the cells around it are black.
+    void setSize(int rows, int cols, ScreenPlacement placement = {});
 
     // Whether the terminal's description allows colours at all (before NO_COLOR is asked).
     static bool terminalHasColours();
@@ -65,7 +68,7 @@ private:
     void putGlyph(const Glyph& glyph, int row, int col);
     void clearAll();
     void paintRow(const ScreenModel& screen, int row, bool whole);
-    void fillOutside();
+    void fillOutside(int top, int left);
 
     static constexpr std::size_t BufferBytes = 16384;
     // Room kept free in the buffer for one cell's changes: pen, move and character.
@@ -76,6 +79,8 @@ private:
     bool utf8_ = true;
     int rows_ = 0;
     int cols_ = 0;
+    int top_ = 0;   // the terminal's row of the screen's first row
+    int left_ = 0;  // the terminal's column of the screen's first column
 
     std::array<char, BufferBytes> buffer_{};
     std::size_t used_ = 0;
@@ -86,7 +91,7 @@ private:
     bool penKnown_ = false;
     int row_ = 0;
     int col_ = 0;
-    bool cursorKnown_ = false;
+    bool cursorKnown_ = false;  // row_ and col_, relative to the screen, are where the cursor is
 
     // The terminal's character for each line-drawing glyph, 0 where it has none.
     std::array<char, 16> lineChars_{};

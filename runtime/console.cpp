@@ -398,7 +398,7 @@ void Console::enqueue(KeyCode key)
 
 void Console::pollKeyboard()
 {
-    KeyCode key = terminal_.pollKey(screen_);
+    KeyCode key = terminal_.showAndPoll(screen_);
     if (key == KeyCode::None) return;
     bool escBreak = settings_.test(ESC_BREAK);
     if (key == KeyCode::CtrlP) {
@@ -421,7 +421,7 @@ KeyCode Console::waitKeyboard()
 {
     screen_.cursorRow = row_;
     screen_.cursorCol = col_;
-    return terminal_.waitKey(screen_);
+    return terminal_.showAndWait(screen_);
 }
 
 KeyCode Console::readKey()

@@ -1,10 +1,9 @@
 #pragma once
-// GivenName: the name of a variable or a module as a statement gives it. Nearly every
-// statement writes its names as literals, whose text and address stay the same for the whole
-// run, so the runtime can keep what a literal resolved to (a variable's slot, a module) beside
-// its address and skip the name's characters on every later use. A name held in a buffer (an
-// input field's, a test's) may change under the same address and is looked up by its
-// characters every time.
+// GivenName: the name of a variable or a module as a statement gives it, and whether it is
+// written as a literal. What a literal resolved to (a variable's value, a module) is kept
+// beside its address (LiteralCache), so that later uses skip the name's characters; a name
+// held in a buffer (an input field's, a test's) may change under the same address and is
+// looked up by its characters every time.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,18 +32,6 @@ public:
 
     constexpr std::string_view text() const { return {data_, length_}; }
     constexpr bool literal() const { return literal_; }
-
-    // Where a literal is kept in a table of 2^bits entries. Literals lie side by side in the
-    // program's constants, so the address is spread over the table by a multiplicative hash
-    // of all its bits.
-    template <int Bits>
-    std::size_t entryIn() const
-    {
-        static_assert(Bits > 0 && Bits < 32);
-        constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>((std::uint64_t{reinterpret_cast<std::uintptr_t>(data_)} * Spread) >>
-                                        (64 - Bits));
-    }
 
 private:
     // Two machine words, so that a name passes in registers: every statement passes one. No

@@ -58,7 +58,7 @@ void Runtime::startUp()
 {
     calls_.reset(program_->mainModule);
     activeLibrary_ = nullptr;
-    resolvedCalls_.fill({});  // a run may bring another program
+    resolvedCalls_.clear();  // a run may bring another program
     fields_.clear();
     leftMark_ = rightMark_ = ':';
     printerDevice_.open();
@@ -144,39 +144,44 @@ void Runtime::positionedStatement(int mode, std::initializer_list<Value> argumen
     positioned(mode, a, column, row);
 }
 
+template <class MakeText>
+void Runtime::show(int row, int column, MakeText&& text)
+{
+    bool onPrinter = printer_.output() == OutputDevice::Printer;
+    if (onPrinter) printer_.moveTo(row, column, testFlag(EJECT_FORM_FEED));
+    else console_.placeCursor(row, column);
+    console_.pollKeyboard();
+    ValueText scratch;
+    ShownText shown = text(scratch);
+    if (onPrinter) printer_.countedText(shown.text);
+    else if (shown.plain) console_.writePlainText(shown.text);
+    else console_.writeText(shown.text);
+}
+
 void Runtime::positioned(int mode, const PositionedArguments& a, const Value& column, const Value& row)
 {
     NoScrollWhile noScroll(console_);
-    const Value* high = a.high;
-    const Value* low = a.low;
-    const Value* fieldTemplate = a.fieldTemplate;
-    const Value* variableName = a.variableName;
-    const Value* showTemplate = a.showTemplate;
     const Value* shown = a.shown;
     int r = toInteger(row);
     int c = toInteger(column);
     bool onPrinter = printer_.output() == OutputDevice::Printer;
 
-    if (onPrinter) printer_.moveTo(r, c, testFlag(EJECT_FORM_FEED));
-    else console_.placeCursor(r, c);
-
     if (shown != nullptr) {
-        console_.pollKeyboard();
-        if (shown->isText() && showTemplate == nullptr) {
+        show(r, c, [&](ValueText& scratch) -> ShownText {
             // A character value shows its own characters: they go out without a copy.
-            if (onPrinter) printer_.countedText(shown->chars());
-            else console_.writeText(shown->chars());
-        } else {
-            ValueText text;
-            formatShown(*shown, showTemplate, testFlag(GLOBAL_DECIMALS), text, &shapes_);
-            if (onPrinter) printer_.countedText(text);
-            else console_.writeText(text);
-        }
+            if (shown->isText() && a.showTemplate == nullptr) return {shown->chars()};
+            formatShown(*shown, a.showTemplate, testFlag(GLOBAL_DECIMALS), scratch, &shapes_);
+            return {scratch.view()};
+        });
+    } else if (onPrinter) {
+        printer_.moveTo(r, c, testFlag(EJECT_FORM_FEED));
+    } else {
+        console_.placeCursor(r, c);
     }
-    if (variableName != nullptr) {
+    if (a.variableName != nullptr) {
         if (onPrinter) return;  // fields are only registered on the screen
         if (shown != nullptr) console_.placeCursor(console_.cursorRow(), console_.cursorCol() + 1);
-        registerField(*variableName, fieldTemplate, high, low);
+        registerField(*a.variableName, a.fieldTemplate, a.high, a.low);
         return;
     }
     if (shown == nullptr && !onPrinter) console_.eraseToEndOfLine((mode & CLEAR_BELOW) != 0);
@@ -233,18 +238,7 @@ void Runtime::registerField(const Value& variableName, const Value* fieldTemplat
 void Runtime::say(const Value& row, const Value& column, LiteralText text)
 {
     NoScrollWhile noScroll(console_);
-    int r = toInteger(row);
-    int c = toInteger(column);
-    if (printer_.output() == OutputDevice::Printer) {
-        printer_.moveTo(r, c, testFlag(EJECT_FORM_FEED));
-        console_.pollKeyboard();
-        printer_.countedText(text.view());
-        return;
-    }
-    console_.placeCursor(r, c);
-    console_.pollKeyboard();
-    if (text.plain()) console_.writePlainText(text.view());
-    else console_.writeText(text.view());
+    show(toInteger(row), toInteger(column), [&](ValueText&) -> ShownText { return {text.view(), text.plain()}; });
 }
 
 // A value shown through a template written as a literal: a number takes the template's shape
@@ -256,20 +250,13 @@ void Runtime::say(const Value& row, const Value& column, const Value& shown, Lit
         return;
     }
     NoScrollWhile noScroll(console_);
-    int r = toInteger(row);
-    int c = toInteger(column);
-    bool onPrinter = printer_.output() == OutputDevice::Printer;
-    if (onPrinter) printer_.moveTo(r, c, testFlag(EJECT_FORM_FEED));
-    else console_.placeCursor(r, c);
-    console_.pollKeyboard();
-    ValueText text;
-    const TemplateShape& shape = shapes_.ofLiteral(showTemplate.data(), showTemplate.size());
-    formatShownNumber(shown, showTemplate.view(), shape, testFlag(GLOBAL_DECIMALS), text);
-    // A number's own characters are digits, signs, points, blanks and fills: the text holds a
-    // control character only when the template does.
-    if (onPrinter) printer_.countedText(text);
-    else if (showTemplate.plain()) console_.writePlainText(text);
-    else console_.writeText(text);
+    show(toInteger(row), toInteger(column), [&](ValueText& scratch) -> ShownText {
+        const TemplateShape& shape = shapes_.ofLiteral(showTemplate.data(), showTemplate.size());
+        formatShownNumber(shown, showTemplate.view(), shape, testFlag(GLOBAL_DECIMALS), scratch);
+        // A number's own characters are digits, signs, points, blanks and fills: the text
+        // holds a control character only when the template does.
+        return {scratch.view(), showTemplate.plain()};
+    });
 }
 
 void Runtime::sayValue(const Value& row, const Value& column, const Value& shown)
@@ -360,6 +347,8 @@ void Runtime::activateLibrary(std::string_view name)
     for (const ProcedureLibrary& library : program_->libraries) {
         if (library.name == upper.view()) {
             activeLibrary_ = &library;
+            // A call's module may be another library's now.
+            resolvedCalls_.clear();
             return;
         }
     }
@@ -377,11 +366,11 @@ void Runtime::callModule(GivenName name)
 const ModuleInfo& Runtime::moduleCalled(GivenName name)
 {
     if (!name.literal()) return moduleNamed(name.text());
-    ResolvedCall& entry = resolvedCalls_[name.entryIn<ResolvedCallBits>()];
-    if (entry.data != name.text().data() || entry.library != activeLibrary_) {
-        entry = {name.text().data(), activeLibrary_, &moduleNamed(name.text())};
-    }
-    return *entry.module;
+    std::string_view text = name.text();
+    if (const ModuleInfo* module = resolvedCalls_.find(text.data())) return *module;
+    const ModuleInfo& module = moduleNamed(text);
+    resolvedCalls_.keep(text.data(), &module);
+    return module;
 }
 
 const ModuleInfo& Runtime::moduleNamed(std::string_view name)

@@ -2,7 +2,6 @@
 // The runtime: one object that holds the console, the printer, the pending input fields, the
 // variables and the module calls, and runs a program's main module to its exit status.
 // Application modules are plain functions that call it statement by statement.
-#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -11,8 +10,10 @@
 
 #include "runtime/console.h"
 #include "runtime/errors.h"
+#include "runtime/exit_status.h"
 #include "runtime/fields.h"
 #include "runtime/given_name.h"
+#include "runtime/literal_cache.h"
 #include "runtime/literal_text.h"
 #include "runtime/modules.h"
 #include "runtime/printer.h"
@@ -21,11 +22,6 @@
 #include "runtime/variables.h"
 
 namespace kestora {
-
-// Exit statuses of the program.
-constexpr int ExitNormal = 0;
-constexpr int ExitAfterError = 1;
-constexpr int ExitNoMemory = 2;
 
 // Where the fixed work areas come from at start; a test can make it fail.
 class WorkingMemory {
@@ -131,6 +127,16 @@ private:
         const Value* shown = nullptr;
     };
     void positioned(int mode, const PositionedArguments& arguments, const Value& column, const Value& row);
+    // The text a shown statement writes, and whether every character of it takes a cell.
+    struct ShownText {
+        std::string_view text;
+        bool plain = false;
+    };
+    // How the positioned statement shows a text, the one body of every say: the output device
+    // placed at the row and column, the keyboard polled once, then the text that
+    // `text(scratch)` gives written there.
+    template <class MakeText>
+    void show(int row, int column, MakeText&& text);
     void sayValue(const Value& row, const Value& column, const Value& shown);
     void sayThrough(const Value& row, const Value& column, const Value& shown, const Value& showTemplate);
     void registerField(const Value& variableName, const Value* fieldTemplate, const Value* high, const Value* low);
@@ -156,15 +162,9 @@ private:
     TemplateShapes shapes_;
     const Program* program_ = nullptr;
     const ProcedureLibrary* activeLibrary_ = nullptr;
-    // The modules that call literals resolved to, direct-mapped by the literal's address: a
-    // schedule calls one module a payment.
-    static constexpr int ResolvedCallBits = 6;
-    struct ResolvedCall {
-        const char* data = nullptr;
-        const ProcedureLibrary* library = nullptr;
-        const ModuleInfo* module = nullptr;
-    };
-    std::array<ResolvedCall, std::size_t{1} << ResolvedCallBits> resolvedCalls_{};
+    // The modules that call literals resolved to, forgotten when another library becomes
+    // active: a schedule calls one module a payment.
+    LiteralCache<const ModuleInfo, 5> resolvedCalls_;
     char leftMark_ = ':';
     char rightMark_ = ':';
     RuntimeError lastError_{0};

@@ -4,22 +4,6 @@
 
 namespace kestora {
 
-namespace {
-
-// The width and decimals a number is shown with: its own, or with globalDecimals the
-// runtime-wide decimals.
-struct ShownDigits {
-    int width;
-    int decimals;
-};
-ShownDigits shownDigits(const Value& shown, bool globalDecimals)
-{
-    if (globalDecimals) return {shown.integerDigits() + decimalRoom(DecimalsSetting), DecimalsSetting};
-    return {shown.width(), shown.decimals()};
-}
-
-}  // namespace
-
 void formatShown(const Value& shown, const Value* showTemplate, bool globalDecimals, ValueText& out,
                  TemplateShapes* shapes)
 {
@@ -27,7 +11,9 @@ void formatShown(const Value& shown, const Value* showTemplate, bool globalDecim
     case Value::Kind::Number: {
         auto [width, decimals] = shownDigits(shown, globalDecimals);
         if (showTemplate == nullptr) out = plain(shown.num(), width, decimals);
-        else if (shapes != nullptr) templatedNumber(shown.num(), width, decimals, showTemplate->chars(), *shapes, out);
+        else if (shapes != nullptr)
+            templatedNumber(shown.num(), width, decimals, showTemplate->chars(), shapes->of(showTemplate->chars()),
+                            out);
         else out = templatedNumber(shown.num(), width, decimals, showTemplate->chars());
         return;
     }

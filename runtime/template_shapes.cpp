@@ -8,10 +8,6 @@ namespace kestora {
 
 namespace {
 
-// Templates up to this long are written in runs of digits: the writer stores a few characters
-// past a run's end, within a text of this length plus one.
-constexpr std::size_t RunsLength = 32;
-
 // How the digit positions and commas in front of a plain template's point lie.
 TemplateShape::DigitRuns integerRuns(std::string_view integer)
 {
@@ -58,20 +54,20 @@ TemplateShape templateShape(std::string_view tmpl)
             if (tmpl[i] != ',' && tmpl[i] != '.') s.digitPlaces[places++] = static_cast<std::uint8_t>(i);
         }
         s.digitRuns = integerRuns(tmpl.substr(0, s.integerEnd));
-        if (tmpl.size() > RunsLength) s.digitRuns = TemplateShape::DigitRuns::Scattered;
     }
     return s;
 }
 
 const TemplateShape& TemplateShapes::workedOut(std::string_view tmpl)
 {
-    if (tmpl.size() > TextLength) {
+    if (tmpl.size() > ShortTemplateLength) {
         scratch_ = templateShape(tmpl);
         return scratch_;
     }
     Entry& entry = entries_[entryOf(tmpl)];
+    // The literals that found their shape here name another template from now on.
+    literals_.forget([&](const Entry* kept) { return kept == &entry; });
     entry.length = tmpl.size();
-    entry.literal = nullptr;
     if (!tmpl.empty()) std::memcpy(entry.text, tmpl.data(), tmpl.size());
     entry.shape = templateShape(tmpl);
     return entry.shape;
@@ -81,10 +77,8 @@ const TemplateShape& TemplateShapes::boundToLiteral(const char* data, std::size_
 {
     std::string_view tmpl{data, length};
     const TemplateShape& shape = of(tmpl);
-    if (length > TextLength) return shape;  // the scratch shape, worked out every time
-    std::size_t at = entryOf(tmpl);
-    entries_[at].literal = data;
-    literals_[literalSlot(data)] = static_cast<std::uint8_t>(at);
+    // A long template's is the scratch shape, worked out every time.
+    if (length <= ShortTemplateLength) literals_.keep(data, &entries_[entryOf(tmpl)]);
     return shape;
 }
 

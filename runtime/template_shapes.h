@@ -3,17 +3,27 @@
 // decimals it gives a number, and where in the template each character of the pattern lands.
 // A program shows its few templates again and again, so the runtime keeps the shapes it has
 // met in a fixed table of its own.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "runtime/literal_cache.h"
 #include "runtime/short_text.h"
 
 namespace kestora {
 
 // Templates are character values and so at most this long; a longer one is cut.
 constexpr std::size_t MaxTemplateLength = 255;
+
+// The short templates, every one a program writes: up to this long a template is kept by its
+// text in the table of shapes (an entry holds this many characters), and a number is laid
+// into it by copies of this fixed length, which the compiler makes a few moves. Such a copy
+// starts at most this far in and reads the pattern past its end, so the pattern holds twice
+// this length, zeros past the template, and so does the text written into (ValueText).
+constexpr std::size_t ShortTemplateLength = 32;
+static_assert(2 * ShortTemplateLength <= MaxTemplateLength);
 
 // The width and decimals a numeric template gives the number it shows: its digit positions
 // (plus one for the point when digit positions follow it) and the digit positions after the
@@ -27,8 +37,8 @@ struct TemplateDigits {
 // its digit positions: the characters a number is laid into. positions[j] is the place in
 // the template of the pattern's character j; every other template character stays.
 struct TemplateShape {
-    // Filled with zeros past its length: a short pattern is copied as a block of a fixed
-    // length, past its end.
+    // Filled with zeros past its length: a short pattern is copied as a block of
+    // ShortTemplateLength, past its end.
     char pattern[MaxTemplateLength] = {};
     std::uint8_t positions[MaxTemplateLength];
     std::size_t length = 0;
@@ -41,13 +51,17 @@ struct TemplateShape {
     // point, or its end without one).
     std::uint8_t digitPlaces[MaxTemplateLength];
     std::size_t integerEnd = 0;
-    // How the digit positions of such a template, at most 32 long, lie: in front of the point
-    // in one run, or in groups of three between commas (the leading group one to three long);
-    // after the point they always lie in one run. A number is then written in runs of digits
-    // instead of place by place.
+    // How the digit positions of such a template lie: in front of the point in one run, or in
+    // groups of three between commas (the leading group one to three long); after the point
+    // they always lie in one run. A number is then written in runs of digits instead of place
+    // by place.
     enum class DigitRuns : std::uint8_t { Scattered, OneRun, GroupsOfThree };
     DigitRuns digitRuns = DigitRuns::Scattered;
 };
+
+// A short pattern is copied from anywhere in its first ShortTemplateLength characters as a
+// block of that length.
+static_assert(sizeof(TemplateShape::pattern) >= 2 * ShortTemplateLength);
 
 // The shape of a template already cut to MaxTemplateLength.
 TemplateShape templateShape(std::string_view tmpl);
@@ -58,25 +72,24 @@ TemplateShape templateShape(std::string_view tmpl);
 // found in line; only a new one is worked out in a call.
 class TemplateShapes {
 public:
+    // The shape of a template, cut to MaxTemplateLength first.
     const TemplateShape& of(std::string_view tmpl)
     {
-        if (tmpl.size() <= TextLength) {
+        tmpl = tmpl.substr(0, std::min(tmpl.size(), MaxTemplateLength));
+        if (tmpl.size() <= ShortTemplateLength) {
             const Entry& entry = entries_[entryOf(tmpl)];
             if (entry.length == tmpl.size() && sameShortText(entry.text, tmpl.data(), tmpl.size())) return entry.shape;
         }
         return workedOut(tmpl);
     }
 
-    // The shape of a template written as a literal (at most MaxTemplateLength characters):
-    // its characters stay at one address for the whole run, so the entry it was last found in
-    // is kept beside that address, and a hit costs a comparison of addresses, without reading
-    // the template. The entry still names the literal only while it holds its text; another
-    // template filling it, or another copy of the same text found there, sends the literal
-    // through `of` again.
+    // The shape of a template written as a literal (at most MaxTemplateLength characters),
+    // its entry kept beside its address (see LiteralCache): a hit costs a comparison of
+    // addresses and lengths, without reading the template.
     const TemplateShape& ofLiteral(const char* data, std::size_t length)
     {
-        const Entry& entry = entries_[literals_[literalSlot(data)]];
-        if (entry.literal == data && entry.length == length) return entry.shape;
+        const Entry* entry = literals_.find(data);
+        if (entry != nullptr && entry->length == length) return entry->shape;
         return boundToLiteral(data, length);
     }
 
@@ -109,30 +122,17 @@ private:
     const TemplateShape& workedOut(std::string_view tmpl);
     // The literal's shape found or worked out by its text, its entry then kept for it.
     const TemplateShape& boundToLiteral(const char* data, std::size_t length);
-    // Literals lie side by side in the program's constants: the address is spread over the
-    // table by a multiplicative hash of all its bits.
-    static std::size_t literalSlot(const char* data)
-    {
-        constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>((std::uint64_t{reinterpret_cast<std::uintptr_t>(data)} * Spread) >>
-                                        (64 - LiteralBits));
-    }
-
-    // Templates longer than this are worked out every time, into the scratch shape.
-    static constexpr std::size_t TextLength = 32;
+    // Longer templates than ShortTemplateLength are worked out every time, into the scratch
+    // shape.
     struct Entry {
         // No kept template is this long, so no entry matches before it is filled.
-        std::size_t length = TextLength + 1;
-        char text[TextLength] = {};
-        // The literal whose text this is, when one was last found here.
-        const char* literal = nullptr;
+        std::size_t length = ShortTemplateLength + 1;
+        char text[ShortTemplateLength] = {};
         TemplateShape shape;
     };
     Entry entries_[Entries];
-    static constexpr int LiteralBits = 6;
-    // The entry each literal was last found in; one that holds another text fails the check.
-    std::uint8_t literals_[std::size_t{1} << LiteralBits] = {};
-    static_assert(Entries <= 256);
+    // The entries of the literals met; one given to another template is forgotten here.
+    LiteralCache<const Entry, 5> literals_;
     TemplateShape scratch_;
 };
 

@@ -1,44 +1,29 @@
 #pragma once
-// The texts that numbers and character values show as: the plain form of a number, built
-// from its own width and decimals, and the forms shaped by a display template such as
-// "99,999,999.99", "9999" or "!". Every number on a screen or a printed page passes through
-// here, so each step is exact: the decimal digits come from the binary value itself, never
-// from a library's rounding. The texts are built in fixed buffers, so formatting never
-// allocates.
-#include <cstddef>
-#include <cstdint>
+// The texts that numbers and character values show as through a display template such as
+// "99,999,999.99", "9999" or "!". A number is shown through a numeric template as defined in
+// two passes, from its plain form (plain_form.h); the texts are built in fixed buffers, so
+// formatting never allocates.
 #include <string_view>
 
 #include "runtime/fixed_text.h"
+#include "runtime/plain_form.h"
 #include "runtime/template_shapes.h"
 
 namespace kestora {
 
-// The longest plain form; wider numbers are padded only up to here, and an overflow shows
-// at most this many asterisks.
-constexpr int PlainRoom = 40;
-// The most decimals a plain form shows.
-constexpr int PlainMaxDecimals = 16;
+// The definition: x of the given width and decimals written in its own plain form, read
+// back, written again with the template's width and decimals, then laid into the template.
+// The result has the template's length.
+ValueText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl);
 
-// The plain form of x with width `width` and `decimals` decimals.
-ValueText plain(double x, int width, int decimals);
-
-// x of the given width and decimals shown through a numeric display template: first in its
-// own plain form, then read back and shown again with the template's width and decimals,
-// then laid into the template. The result has the template's length.
-// The second rounding is mostly worked out in whole-number digits, which gives the same text.
-ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl);
-// The same, with the template's shape taken from the runtime's table.
-ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes);
-// The same, written into `out`: as every shown number is built, with no copy of the text on
-// its way to the screen.
-void templatedNumber(double x, int width, int decimals, std::string_view tmpl, TemplateShapes& shapes, ValueText& out);
-// The same, the template already cut to MaxTemplateLength and `shape` its shape.
+// The same text, the way every shown number takes: rounded once and written straight into
+// the template wherever that gives the definition's text, by the definition elsewhere.
+// `shape` is the template's (templateShape, or a table's of TemplateShapes); the text is
+// written into `out`, with no copy on its way to the screen.
 void templatedNumber(double x, int width, int decimals, std::string_view tmpl, const TemplateShape& shape,
                      ValueText& out);
-// The same text built as defined, through the text of the first plain form: what
-// templatedNumber is checked against.
-ValueText templatedNumberByDefinition(double x, int width, int decimals, std::string_view tmpl);
+// The same with the template's shape worked out afresh.
+ValueText templatedNumber(double x, int width, int decimals, std::string_view tmpl);
 
 // A character value shown through a character template: at most as long as the shorter of
 // the two.

@@ -92,25 +92,10 @@ int VariableStore::find(const Name& name) const
     return -1;
 }
 
-Value* VariableStore::literalValue(std::size_t i, std::string_view name) const
-{
-    for (;; i = (i + 1) % ResolvedLiterals) {
-        const ResolvedLiteral& entry = resolved_[i];
-        if (entry.data == name.data()) return entry.value != nullptr ? entry.value : resolveLiteral(i, name);
-        if (entry.data == nullptr) return resolveLiteral(i, name);
-    }
-}
-
-Value* VariableStore::resolveLiteral(std::size_t i, std::string_view name) const
+Value* VariableStore::resolveLiteral(std::string_view name) const
 {
     Value* held = valueAt(find(normalise(name)));
-    if (held == nullptr) return held;
-    ResolvedLiteral& entry = resolved_[i];
-    if (entry.data == nullptr) {
-        if (resolvedCount_ == ResolvedLiteralsKept) return held;
-        ++resolvedCount_;
-    }
-    entry = {name.data(), held};
+    if (held != nullptr) resolved_.keep(name.data(), held);
     return held;
 }
 
@@ -207,9 +192,7 @@ void VariableStore::unlink(int s)
 
 void VariableStore::forgetReleased()
 {
-    for (ResolvedLiteral& entry : resolved_) {
-        if (entry.value != nullptr && !slotHolding(entry.value).live) entry.value = nullptr;
-    }
+    resolved_.forget([&](const Value* value) { return !slotHolding(value).live; });
 }
 
 void VariableStore::releaseLevel(int level)
@@ -227,7 +210,7 @@ void VariableStore::releaseLevel(int level)
 void VariableStore::releaseAll()
 {
     for (Slot& slot : slots_) slot = Slot{};
-    for (ResolvedLiteral& entry : resolved_) entry.value = nullptr;
+    resolved_.clear();
     buckets_.fill(-1);
     active_ = 0;
     top_ = 0;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "runtime/given_name.h"
+#include "runtime/literal_cache.h"
 #include "runtime/value.h"
 
 namespace kestora {
@@ -108,46 +109,26 @@ private:
         int next = -1;  // the next name of the same hash bucket
     };
     static constexpr int Buckets = 64;
-    // The values that literals resolved to, by the literal's address, open addressing. Only
-    // literals enter, so the table holds at most one entry for each name the program's
-    // source writes; should it fill even so, further literals are looked up by name.
-    static constexpr int ResolvedLiteralBits = 9;
-    static constexpr std::size_t ResolvedLiterals = std::size_t{1} << ResolvedLiteralBits;
-    static constexpr std::size_t ResolvedLiteralsKept = ResolvedLiterals * 3 / 4;
-    // A literal whose variable was released keeps its entry with no value.
-    struct ResolvedLiteral {
-        const char* data = nullptr;
-        Value* value = nullptr;
-    };
-
     // The named variable's decoded value, null when there is no such variable. A literal met
     // before is one look at its entry: every statement's way, in line.
     Value* valueOf(GivenName name) const
     {
         if (name.literal()) {
-            // Only the first look stays in line at every statement: it is where nearly every
-            // literal finds its entry.
-            std::size_t i = name.entryIn<ResolvedLiteralBits>();
-            const ResolvedLiteral& entry = resolved_[i];
-            if (entry.data == name.text().data() && entry.value != nullptr) return entry.value;
-            return literalValue(i, name.text());
+            if (Value* held = resolved_.find(name.text().data())) return held;
+            return resolveLiteral(name.text());
         }
         return valueAt(find(normalise(name.text())));
     }
-    // The rest of a literal's look, from entry `i` on: the probe onwards, or its variable
-    // resolved again by name.
-    Value* literalValue(std::size_t i, std::string_view name) const;
     // The value of the slot that find() gave, null for none.
     Value* valueAt(int s) const { return s < 0 ? nullptr : values_ + s; }
     Slot& slotHolding(const Value* value) { return slots_[static_cast<std::size_t>(value - values_)]; }
-    // The literal's value by its name, kept in entry `i` (its own or the free one its probe
-    // reached) when the variable exists.
-    Value* resolveLiteral(std::size_t i, std::string_view name) const;
+    // The literal's value by its name, then kept for it when the variable exists.
+    Value* resolveLiteral(std::string_view name) const;
 
     static int bucketOf(const Name& name);
     int find(const Name& name) const;
     void unlink(int slot);
-    // The literals' entries of the values of released slots lose them.
+    // The literals that reached the values of released slots forget them.
     void forgetReleased();
     // The value decoded beside its stored bytes, which stay the value's record and take the
     // region's room: a store writes both (but for a number over a number, see rewriteNumber),
@@ -177,9 +158,9 @@ private:
     std::size_t top_ = 0;
     int live_ = 0;
     int compactions_ = 0;
-    mutable std::array<ResolvedLiteral, ResolvedLiterals> resolved_{};
+    // The values literals resolved to.
+    mutable LiteralCache<Value, 8> resolved_;
     static inline const Value Undefined{};
-    mutable std::size_t resolvedCount_ = 0;
 };
 
 }  // namespace kestora

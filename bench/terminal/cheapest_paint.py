@@ -5,7 +5,8 @@ terminals like it take them (16 foreground colours, 8 background ones, blink, ba
 erase, REP), choosing at each changed cell the shortest of the cursor moves (CUP, HPA, VPA,
 CUF, CUB, CR, or writing over cells that are already right), the fewest colour parameters, an
 erase to the end of the line where the rest of a line is blank, and REP for runs of one
-character. Screens come from `kestora_paint_waits --cells`; paint() gives the bytes of each.
+printable ASCII character (after a character of several bytes, what is repeated differs from
+one terminal that claims to be xterm to the next: tmux repeats nothing). Screens come from `kestora_paint_waits --cells`; paint() gives the bytes of each.
 """
 
 AnsiOfPc = (0, 4, 2, 6, 1, 5, 3, 7)
@@ -140,7 +141,7 @@ class Painter:
                 while c + run < COLS and target[c + run][0] == ch and not sgr(self.pen, target[c + run][1], ch == BLANK)[0]:
                     run += 1
                 rep = "\x1b[%db" % (run - 1)
-                if run > 1 and len(rep) < (run - 1) * len(ch.encode()):
+                if run > 1 and " " <= ch <= "~" and len(rep) < run - 1:
                     out.append(code + ch + rep)
                 else:
                     run = 1

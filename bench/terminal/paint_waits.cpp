@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/curses_terminal.h"
+#include "platform/terminfo_terminal.h"
 #include "runtime/codepage.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/session.h"
@@ -78,13 +78,13 @@ int main(int argc, char** argv)
     }
 
     std::string error;
-    std::unique_ptr<CursesTerminal> terminal = CursesTerminal::open(error);
+    std::unique_ptr<TerminfoTerminal> terminal = TerminfoTerminal::open(error);
     if (!terminal) {
         std::fprintf(stderr, "kestora_paint_waits: %s\n", error.c_str());
         return 1;
     }
     try {
-        for (const ScreenModel& screen : waits) terminal->waitKey(screen);
+        for (const ScreenModel& screen : waits) terminal->showAndWait(screen);
     } catch (const TerminalLost& lost) {
         terminal->restore();
         std::fprintf(stderr, "kestora_paint_waits: %s\n", lost.what());

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The layering, compiled: each case includes one header with the include folders a layer's
 # library builds with, and the include must compile exactly where the layer may see that header.
-# The runtime sees only itself; the application (app/, calc/) and the terminal (platform/) see
-# themselves and the runtime, never each other.
-# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS platform=DIRS   (DIRS separated by ":")
+# The runtime sees only itself; the application (app/, calc/), the terminal (platform/) and the
+# PDF converter (pdf/) see themselves and the runtime, never each other.
+# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS platform=DIRS pdf=DIRS   (DIRS separated by ":")
 set -uo pipefail
 cxx=$1
 shift
@@ -20,6 +20,13 @@ cases=(
   "platform platform/key_decoder.h compiles"
   "platform runtime/value.h compiles"
   "platform app/modules.h fails"
+  "platform pdf/printer_paper.h fails"
+  "runtime pdf/printer_paper.h fails"
+  "app pdf/printer_paper.h fails"
+  "pdf pdf/printer_paper.h compiles"
+  "pdf runtime/value.h compiles"
+  "pdf app/modules.h fails"
+  "pdf platform/key_decoder.h fails"
 )
 
 # A quoted include looks in the current folder first: compile from an empty one.

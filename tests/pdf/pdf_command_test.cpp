@@ -4,7 +4,13 @@
 // status and no file left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t LetterLines = 66;  // 11 inches at 6 lines an inch
-constexpr std::size_t A4Lines = 70;      // 297 mm at 6 lines an inch, whole lines
+// The printer's form is 66 lines on every paper.
+constexpr std::size_t FormLines = 66;
 
 std::string contents(const fs::path& file)
 {
@@ -38,10 +44,21 @@ std::string contents(const fs::path& file)
     return all.str();
 }
 
-// pdftotext is told the printer's character width in points (7.2, 10 to the inch), so that it
-// lays the characters out on the printer's columns instead of guessing them from the gaps; a
-// hair under it, because it rounds a gap of n columns measured in floating point down to n-1.
-const std::string CharacterWidth = "7.19";
+// pdftotext is told the printer's character width in points, so that it lays the characters
+// out on the printer's columns instead of guessing them from the gaps: 7.2 (10 to the inch)
+// times the form's scale on that paper, a hair under, because it rounds a gap of n columns
+// measured in floating point down to n-1.
+std::string characterWidth(double scale)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", 7.2 * scale - 0.01);
+    return text;
+}
+
+// The form's scale: 8 by 11 inches inside a quarter inch all round, never enlarged. Letter:
+// 11 in of lines in 10.5 in; A4: 8 in of columns in 210 mm less half an inch.
+constexpr double LetterScale = 10.5 / 11.0;
+constexpr double A4Scale = (210 / 25.4 - 0.5) / 8.0;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -53,6 +70,23 @@ struct Outcome {
 
 class PdfCommand : public ScratchFolderTest {
 protected:
+    // The system's paper is letter for every run, whatever this machine's is, unless a test
+    // says otherwise.
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        paperConf_ = (dir_.parent_path() / (dir_.filename().string() + ".papersize")).string();
+        std::ofstream(paperConf_) << "letter\n";
+        ::setenv("PAPERCONF", paperConf_.c_str(), 1);
+        ::unsetenv("PAPERSIZE");
+    }
+    void TearDown() override
+    {
+        std::remove(paperConf_.c_str());
+        ScratchFolderTest::TearDown();
+    }
+    std::string paperConf_;
+
     fs::path at(const std::string& name) const { return dir_ / name; }
 
     // The printer file of a whole run that types `keys` after the title screens.
@@ -94,26 +128,18 @@ protected:
     }
 };
 
-// A page of text as a reader compares it: the lines from the first to the last with anything on
-// them, without the left margin they share, without trailing blanks, and with each run of blank
-// lines as one. pdftotext places the text from the leftmost character of the page and gives a
-// long vertical gap fewer blank lines than it spans, so neither is the printer's to keep.
+// A page of text as a reader compares it: the lines with anything on them, without the left
+// margin they share and without trailing blanks. pdftotext places the text from the leftmost
+// character of the page and gives a vertical gap as many blank lines as its guess from the font
+// size makes of it, so neither is the printer's to keep: where each line stands on the sheet is
+// checked from the boxes of the words (AFullSheetIsInkedAQuarterInchInsideEveryEdge).
 std::vector<std::string> trimmed(std::vector<std::string> lines)
 {
-    lines.erase(std::unique(lines.begin(), lines.end(),
-                            [](const std::string& a, const std::string& b) {
-                                return a.find_first_not_of(' ') == std::string::npos &&
-                                       b.find_first_not_of(' ') == std::string::npos;
-                            }),
-                lines.end());
     for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
     std::size_t margin = std::string::npos;
-    for (const std::string& line : lines)
-        if (!line.empty()) margin = std::min(margin, line.find_first_not_of(' '));
-    for (std::string& line : lines)
-        if (!line.empty()) line.erase(0, margin);
+    for (const std::string& line : lines) margin = std::min(margin, line.find_first_not_of(' '));
+    for (std::string& line : lines) line.erase(0, margin);
     return lines;
 }
 
@@ -149,18 +175,19 @@ const std::string ThirtyYears = "3100000\n9.500840.85\n011989MYN \n ";
 class PrintedRun : public PdfCommand {
 protected:
     // Each page of the PDF read back by pdftotext is the sheet of the printer stream.
-    void expectPagesAsPrinted(const std::string& stream, const std::string& pdf, std::size_t sheetLength,
+    void expectPagesAsPrinted(const std::string& stream, const std::string& pdf, double scale,
                               const std::string& pageSize)
     {
-        std::vector<std::vector<std::string>> sheets = sheetLines(stream, sheetLength);
+        std::vector<std::vector<std::string>> sheets = sheetLines(stream, FormLines);
         Outcome info = run("pdfinfo " + pdf);
         ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.err, "") << "the file reads without complaint";
         EXPECT_EQ(field(info.out, "Pages"), std::to_string(sheets.size()));
         EXPECT_EQ(field(info.out, "Page size"), pageSize);
         for (std::size_t p = 0; p < sheets.size(); ++p) {
             std::string n = std::to_string(p + 1);
             Outcome text =
-                run("pdftotext -layout -fixed " + CharacterWidth + " -f " + n + " -l " + n + " " + pdf + " -");
+                run("pdftotext -layout -fixed " + characterWidth(scale) + " -f " + n + " -l " + n + " " + pdf + " -");
             ASSERT_EQ(text.status, 0) << text.err;
             std::string page = text.out;
             if (!page.empty() && page.back() == '\f') page.pop_back();
@@ -177,20 +204,21 @@ TEST_F(PrintedRun, TheLoanReportIsOneLetterPageWithThePrintedLines)
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(sheetLines(stream, LetterLines).size(), 1u);
-    expectPagesAsPrinted(stream, "report.pdf", LetterLines, "612 x 792 pts (letter)");
+    EXPECT_EQ(sheetLines(stream, FormLines).size(), 1u);
+    expectPagesAsPrinted(stream, "report.pdf", LetterScale, "612 x 792 pts (letter)");
 }
 
 struct SheetCase {
     const char* paperArgs;
-    std::size_t lines;
+    double scale;
     const char* pageSize;
 };
 
 const SheetCase SchedulePapers[] = {
-    {"", LetterLines, "612 x 792 pts (letter)"},
-    {" --paper a4", A4Lines, "595.276 x 841.89 pts (A4)"},
-    {" --paper=letter", LetterLines, "612 x 792 pts (letter)"},
+    {"", LetterScale, "612 x 792 pts (letter)"},
+    {" --paper a4", A4Scale, "595.276 x 841.89 pts (A4)"},
+    {" --paper=Letter", LetterScale, "612 x 792 pts (letter)"},
+    {" --paper LEGAL", 1.0, "612 x 1008 pts"},
 };
 
 TEST_F(PrintedRun, ThirtyYearsOfScheduleAreTheSummaryAndAPagePerYear)
@@ -198,13 +226,13 @@ TEST_F(PrintedRun, ThirtyYearsOfScheduleAreTheSummaryAndAPagePerYear)
     std::string stream = print(ThirtyYears);
     // The input summary, a page for each of the years 1989 to 2018, and one for January 2019:
     // 840.85 is the level payment rounded down, so 360 payments leave 9.48 to pay.
-    ASSERT_EQ(sheetLines(stream, A4Lines).size(), 32u);
+    ASSERT_EQ(sheetLines(stream, FormLines).size(), 32u);
     for (const SheetCase& c : SchedulePapers) {
         SCOPED_TRACE(c.pageSize);
         Outcome o = kestora(std::string("LPT1 schedule.pdf") + c.paperArgs);
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(o.err, "");
-        expectPagesAsPrinted(stream, "schedule.pdf", c.lines, c.pageSize);
+        expectPagesAsPrinted(stream, "schedule.pdf", c.scale, c.pageSize);
     }
 }
 
@@ -216,6 +244,97 @@ TEST_F(PrintedRun, StandardInputToStandardOutputGivesTheSamePdf)
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.out, contents(at("file.pdf")));
+}
+
+// ---- The system's paper ---------------------------------------------------------------------
+
+struct PaperRun {
+    const char* what;
+    const char* environment;  // before the program on the command line
+    const char* args;
+    int status;
+    const char* pageSize;
+    const char* err = "";
+};
+
+const PaperRun PaperRuns[] = {
+    {"PAPERSIZE", "PAPERSIZE=a4", "", 0, "595.276 x 841.89 pts (A4)"},
+    {"the system's paper file", "PAPERCONF=a4.conf", "", 0, "595.276 x 841.89 pts (A4)"},
+    {"PAPERSIZE before the file", "PAPERCONF=a4.conf PAPERSIZE=letter", "", 0, "612 x 792 pts (letter)"},
+    {"--paper before PAPERSIZE", "PAPERSIZE=a4", " --paper letter", 0, "612 x 792 pts (letter)"},
+    {"--paper A4", "", " --paper A4", 0, "595.276 x 841.89 pts (A4)"},
+    {"--paper Legal", "", " --paper Legal", 0, "612 x 1008 pts"},
+    {"--paper tabloid", "", " --paper tabloid", 0, "792 x 1224 pts"},
+    {"a system's paper the library does not know", "PAPERSIZE=quarto-ish", "", 0, "612 x 792 pts (letter)",
+     "kestora: the system's paper 'quarto-ish' is not known; letter is used\n"},
+};
+
+TEST_F(PdfCommand, TheSheetIsTheSystemsPaperOrTheOneGiven)
+{
+    ASSERT_EQ(run("printf 'A\\r\\f' > in && echo a4 > a4.conf").status, 0);
+    for (const PaperRun& c : PaperRuns) {
+        Outcome o = run(std::string(c.environment) + " " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf" + c.args);
+        EXPECT_EQ(o.status, c.status) << c.what;
+        EXPECT_EQ(o.err, c.err) << c.what;
+        EXPECT_EQ(field(run("pdfinfo out.pdf").out, "Page size"), c.pageSize) << c.what;
+    }
+}
+
+// A full sheet: 66 lines of 80 characters, each line starting with its number.
+std::string fullSheet()
+{
+    std::string sheet;
+    for (int line = 1; line <= 66; ++line) {
+        char start[8];
+        std::snprintf(start, sizeof start, "L%02d", line);
+        sheet += std::string(start) + std::string(77, 'x') + "\r\n";
+    }
+    return sheet;
+}
+
+struct Box {
+    double xMin, yMin, xMax, yMax;
+};
+
+// The boxes pdftotext -bbox gives the words of the first page, in reading order.
+std::vector<Box> wordBoxes(const std::string& xhtml)
+{
+    std::vector<Box> boxes;
+    for (std::string::size_type at = xhtml.find("<word "); at != std::string::npos; at = xhtml.find("<word ", at + 1)) {
+        Box box{};
+        std::sscanf(xhtml.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.xMin,
+                    &box.yMin, &box.xMax, &box.yMax);
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+TEST_F(PdfCommand, AFullSheetIsInkedAQuarterInchInsideEveryEdge)
+{
+    ASSERT_EQ(run("printf '%s' " + quoted(fullSheet()) + " > in").status, 0);
+    struct Sheet {
+        const char* paper;
+        double width, height;
+    };
+    for (const Sheet& sheet : {Sheet{"letter", 612, 792}, Sheet{"a4", 210 / 25.4 * 72, 297 / 25.4 * 72}}) {
+        ASSERT_EQ(kestora(std::string("in out.pdf --paper ") + sheet.paper).status, 0) << sheet.paper;
+        Outcome text = run("pdftotext -bbox out.pdf -");
+        std::vector<Box> words = wordBoxes(text.out);
+        ASSERT_EQ(words.size(), 66u) << sheet.paper << ": a word a line";
+        const double quarter = 18;  // points
+        for (const Box& word : words) {
+            EXPECT_GE(word.xMin, quarter) << sheet.paper;
+            EXPECT_LE(word.xMax, sheet.width - quarter) << sheet.paper;
+        }
+        EXPECT_GE(words.front().yMin, quarter) << sheet.paper << ": the first line";
+        EXPECT_LE(words.back().yMax, sheet.height - quarter) << sheet.paper << ": the last line";
+        EXPECT_NEAR(words.front().xMin, sheet.width - words.front().xMax, 1.0) << sheet.paper << ": centred";
+        EXPECT_NEAR(words.front().yMin, sheet.height - words.back().yMax, 1.0) << sheet.paper << ": centred";
+        // The lines stand at 6 an inch, times the form's scale on that paper.
+        const double pitch = 12 * (std::string(sheet.paper) == "letter" ? LetterScale : A4Scale);
+        for (std::size_t line = 1; line < words.size(); ++line)
+            EXPECT_NEAR(words[line].yMin - words[line - 1].yMin, pitch, 0.01) << sheet.paper << " line " << line;
+    }
 }
 
 // ---- Failures ------------------------------------------------------------------------------
@@ -239,12 +358,19 @@ const FailureCase Failures[] = {
     {"control bytes only", "printf '\\r\\n  \\b\\f\\f\\r\\n' > in", "in out.pdf", 1,
      "kestora: no printed pages in in\n"},
     {"empty standard input", "true", "- out.pdf < /dev/null", 1, "kestora: no printed pages in standard input\n"},
-    {"unknown paper", "true", "in out.pdf --paper legal", 64,
-     "kestora: unknown paper legal (letter or a4)\nusage: kestora --pdf IN OUT [--paper letter|a4]\n"},
-    {"no output named", "true", "in", 64,
-     "kestora: --pdf needs an input and an output\nusage: kestora --pdf IN OUT [--paper letter|a4]\n"},
+    {"unknown paper", "true", "in out.pdf --paper legal-ish", 64, nullptr},
+    {"--paper without a name", "true", "in out.pdf --paper", 64,
+     "kestora: --paper needs a paper name; see 'kestora --help'\n"},
+    {"an unknown option", "true", "-x in out.pdf", 64,
+     "kestora: unknown option '-x' for --pdf; see 'kestora --help'\n"},
+    {"no output named", "true", "in", 64, "kestora: --pdf needs an input and an output; see 'kestora --help'\n"},
     {"a third file", "true", "in out.pdf more.pdf", 64,
-     "kestora: one input and one output only\nusage: kestora --pdf IN OUT [--paper letter|a4]\n"},
+     "kestora: --pdf takes one input and one output; see 'kestora --help'\n"},
+    {"a file named -x after --", "true", "-- -x out.pdf", 1, "kestora: cannot read -x: No such file or directory\n"},
+    {"OUT the same path as IN", "printf 'A\\r\\f' > in", "in in", 1,
+     "kestora: cannot write in: it is the same file as the input in\n"},
+    {"standard output appending to IN", "printf 'A\\r\\f' > in", "in - >> in", 1,
+     "kestora: cannot write standard output: it is the same file as the input in\n"},
 };
 
 TEST_F(PdfCommand, FailuresSayWhyOnOneLineAndLeaveNoFile)
@@ -254,59 +380,231 @@ TEST_F(PdfCommand, FailuresSayWhyOnOneLineAndLeaveNoFile)
         SetUp();
         ASSERT_EQ(run(c.setup).status, 0) << c.what;
         std::vector<std::string> before = files();
+        const std::string in = contents(at("in"));
+        Outcome o = kestora(c.args);
+        EXPECT_EQ(o.status, c.status) << c.what;
+        if (c.err) {
+            EXPECT_EQ(o.err, c.err) << c.what;
+        }
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.what << ": one line";
+        EXPECT_EQ(o.out, "") << c.what;
+        EXPECT_EQ(files(), before) << c.what << ": nothing is left behind";
+        EXPECT_EQ(contents(at("in")), in) << c.what << ": the input is untouched";
+    }
+}
+
+TEST_F(PdfCommand, AnUnknownPaperIsToldWithTheNamesKnown)
+{
+    Outcome o = kestora("in out.pdf --paper 'A4 '");
+    EXPECT_EQ(o.status, 64);
+    const std::string start = "kestora: unknown paper 'A4 ' (known: a4, letter, ";
+    EXPECT_EQ(o.err.substr(0, start.size()), start);
+    EXPECT_NE(o.err.find(", legal, "), std::string::npos);
+    EXPECT_NE(o.err.find(", tabloid, "), std::string::npos);
+    const std::string end = "); see 'kestora --help'\n";
+    ASSERT_GE(o.err.size(), end.size());
+    EXPECT_EQ(o.err.substr(o.err.size() - end.size()), end);
+}
+
+TEST_F(PdfCommand, HelpAnywhereShowsTheHelp)
+{
+    for (const char* args : {"--help", "a b --help", "--paper nonsense -h", "-x --help"}) {
+        Outcome o = kestora(args);
+        EXPECT_EQ(o.status, 0) << args;
+        EXPECT_EQ(o.err, "") << args;
+        EXPECT_EQ(o.out.substr(0, 7), "Usage: ") << args;
+        EXPECT_NE(o.out.find("kestora --pdf [--paper NAME] [--] IN OUT"), std::string::npos) << args;
+    }
+    // After --, --help is a file's name.
+    Outcome o = kestora("-- --help out.pdf");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "kestora: cannot read --help: No such file or directory\n");
+}
+
+// ---- OUT as the user means it ---------------------------------------------------------------
+
+// A named pipe or a socket has a reader, as a print spooler would be: what it receives lands in
+// a file of the folder.
+struct OutputCase {
+    const char* what;
+    const char* setup;
+    const char* args;
+    int status;
+    const char* err;
+    const char* pdfAt;    // the file that holds the PDF afterwards, null for none
+    const char* inAfter;  // what IN holds afterwards
+    const char* check;    // a shell test that must hold afterwards, "true" for none
+    const char* files;    // the names in the folder afterwards, space-separated and sorted
+};
+
+// IN is "A\r\f" (printf's escapes) in the file in; the PDF is checked by its first five bytes.
+const OutputCase Outputs[] = {
+    {"a new file", "", "in out.pdf", 0, "", "out.pdf", nullptr, "test \"$(stat -c %a out.pdf)\" = 644", "in out.pdf"},
+    {"an existing file of mode 0600 keeps its mode", "echo old > out.pdf && chmod 600 out.pdf", "in out.pdf", 0, "",
+     "out.pdf", nullptr, "test \"$(stat -c %a out.pdf)\" = 600", "in out.pdf"},
+    {"an existing file keeps its owner and group, where the program may give them (as root)",
+     "echo old > out.pdf && chmod 640 out.pdf && { chown 1234:1234 out.pdf 2>/dev/null || true; }", "in out.pdf", 0, "",
+     "out.pdf", nullptr,
+     "test \"$(stat -c %a out.pdf)\" = 640 && { test \"$(id -u)\" != 0 || test \"$(stat -c %u:%g out.pdf)\" = "
+     "1234:1234; }",
+     "in out.pdf"},
+    {"a symbolic link: its target is written, the link stays", "echo old > real.pdf && ln -s real.pdf out.pdf",
+     "in out.pdf", 0, "", "real.pdf", nullptr, "test -L out.pdf && test \"$(readlink out.pdf)\" = real.pdf",
+     "in out.pdf real.pdf"},
+    {"a dangling symbolic link makes its target", "mkdir d && ln -s d/new.pdf out.pdf", "in out.pdf", 0, "",
+     "d/new.pdf", nullptr, "test -L out.pdf && test -f d/new.pdf", "d in out.pdf"},
+    {"a character device is written straight into", "mknod null c 1 3", "in null", 0, "", nullptr, nullptr,
+     "test -c null", "in null"},
+    {"a full device is a write error and stays a device", "mknod full c 1 7", "in full", 1,
+     "kestora: cannot write full: No space left on device\n", nullptr, nullptr, "test -c full", "full in"},
+    {"a named pipe is written into for its reader", "mkfifo pipe && { { cat pipe > part && mv part received; } & }",
+     "in pipe && for i in $(seq 100); do test -f received && break; sleep 0.05; done", 0, "", "received", nullptr,
+     "test -p pipe", "in pipe received"},
+    {"a socket is connected to and written into",
+     "python3 -c 'import socket,os,sys\ns=socket.socket(socket.AF_UNIX)\ns.bind(\"sock\")\ns.listen(1)\n"
+     "if os.fork(): os._exit(0)\nc,_=s.accept()\nf=open(\"received\",\"wb\")\nwhile True:\n d=c.recv(65536)\n"
+     " if not d: break\n f.write(d)\nf.close()\nos.rename(\"received\",\"got\")'",
+     "in sock && for i in $(seq 100); do test -f got && break; sleep 0.05; done", 0, "", "got", nullptr, "test -S sock",
+     "got in sock"},
+    {"a directory is refused", "mkdir out.pdf", "in out.pdf", 1, "kestora: cannot write out.pdf: Is a directory\n",
+     nullptr, nullptr, "test -d out.pdf", "in out.pdf"},
+    {"OUT the same path as IN is refused", "", "in in", 1,
+     "kestora: cannot write in: it is the same file as the input in\n", nullptr, "A\r\f", "true", "in"},
+    {"OUT another path to IN is refused", "mkdir d", "d/../in ./in", 1,
+     "kestora: cannot write ./in: it is the same file as the input d/../in\n", nullptr, "A\r\f", "true", "d in"},
+    {"OUT a hard link of IN is refused", "ln in hard", "in hard", 1,
+     "kestora: cannot write hard: it is the same file as the input in\n", nullptr, "A\r\f", "true", "hard in"},
+    {"OUT a symbolic link to IN is refused", "ln -s in soft", "in soft", 1,
+     "kestora: cannot write soft: it is the same file as the input in\n", nullptr, "A\r\f", "test -L soft", "in soft"},
+    {"a file with another hard link is written in place, seen by both",
+     "echo old > out.pdf && chmod 640 out.pdf && ln out.pdf other.pdf", "in out.pdf", 0, "", "other.pdf", nullptr,
+     "test \"$(stat -c %h:%a out.pdf)\" = 2:640 && cmp -s out.pdf other.pdf", "in other.pdf out.pdf"},
+};
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+TEST_F(PdfCommand, OutIsWrittenAsTheUserMeansIt)
+{
+    for (const OutputCase& c : Outputs) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(run(std::string("printf 'A\\r\\f' > in") + (*c.setup ? " && " : "") + c.setup).status, 0) << c.what;
         Outcome o = kestora(c.args);
         EXPECT_EQ(o.status, c.status) << c.what;
         EXPECT_EQ(o.err, c.err) << c.what;
-        EXPECT_EQ(o.out, "") << c.what;
-        EXPECT_EQ(files(), before) << c.what << ": nothing is left behind";
+        if (c.pdfAt) {
+            EXPECT_EQ(contents(at(c.pdfAt)).substr(0, 5), "%PDF-") << c.what;
+        }
+        EXPECT_EQ(contents(at("in")), c.inAfter ? c.inAfter : "A\r\f") << c.what << ": IN";
+        EXPECT_EQ(run(c.check).status, 0) << c.what << ": " << c.check;
+        EXPECT_EQ(files(), words(c.files)) << c.what << ": no temporary file is left";
     }
 }
 
-// libharu is loaded by its file name, which the library path is searched for first: a folder
-// on it that holds a file of that name which is no library, or a library that is not libharu,
-// makes the load fail without touching the system's copy.
-TEST_F(PdfCommand, APdfLibraryThatCannotBeLoadedIsOneLineAndStatusOne)
+TEST_F(PdfCommand, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile)
 {
-    const std::string name = KESTORA_HARU_NAME;
-    ASSERT_EQ(name.find('/'), std::string::npos) << "the library is loaded by its name alone";
-    for (const bool standIn : {false, true}) {
-        const char* what = standIn ? "a library of that name without libharu's functions"
-                                   : "a file of the library's name that is no library";
-        TearDown();
-        SetUp();
-        ASSERT_EQ(run("printf 'A\\r\\f' > in && mkdir lib && : > lib/" + quoted(name)).status, 0) << what;
-        const std::string folder = standIn ? std::string(KESTORA_HARU_STAND_IN_DIR) : at("lib").string();
-        // The line on standard error, up to the loader's own words where it has some.
-        const std::string err =
-            standIn ? "kestora: cannot write out.pdf: the PDF library " + name + " lacks a function the program uses\n"
-                    : "kestora: cannot write out.pdf: cannot load the PDF library " + name + ": " + folder + "/" +
-                          name + ": ";
-        const std::vector<std::string> before = files();
-        Outcome o = run("LD_LIBRARY_PATH=" + quoted(folder) + " " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf");
-        EXPECT_EQ(o.status, 1) << what;
-        EXPECT_EQ(o.err.substr(0, err.size()), err) << what;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << what << ": one line";
-        EXPECT_TRUE(!o.err.empty() && o.err.back() == '\n') << what << ": one whole line";
-        EXPECT_EQ(o.out, "") << what;
-        EXPECT_EQ(files(), before) << what << ": no output is left";
-    }
-}
-
-TEST_F(PdfCommand, AnOldOutputIsReplacedWholeAndNoTemporaryFileStays)
-{
-    ASSERT_EQ(run("printf 'A\\r\\f' > in && echo old > out.pdf").status, 0);
-    Outcome o = kestora("in out.pdf");
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(contents(at("out.pdf")).substr(0, 5), "%PDF-");
+    // Enough sheets for a PDF of several hundred kilobytes, over a limit of 100 KB.
+    ASSERT_EQ(run("for i in $(seq 2000); do printf 'Sheet %d\\r\\f' $i; done > in && echo old > out.pdf").status, 0);
+    Outcome o = run("prlimit --fsize=100000 " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "kestora: cannot write out.pdf: File too large\n");
+    EXPECT_EQ(contents(at("out.pdf")), "old\n") << "the old file stays as it was";
     EXPECT_EQ(files(), std::vector<std::string>({"in", "out.pdf"}));
 }
 
-TEST_F(PdfCommand, AFullOutputDeviceIsAFailureOfStandardOutput)
+// The limits run from just above what the system's loader needs to start the program to
+// plenty; a limit under which the loader itself cannot start it is no run of the program's.
+// Standard output on a terminal: the program's standard output is the terminal side of a
+// pseudo-terminal of the test's own.
+TEST_F(PdfCommand, APdfIsNotWrittenOnATerminal)
 {
     ASSERT_EQ(run("printf 'A\\r\\f' > in").status, 0);
-    Outcome o = kestora("in - >/dev/full");
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "kestora: cannot write standard output: No space left on device\n");
+    int terminal = -1;
+    int program = -1;
+    ASSERT_EQ(::openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
+    const std::string err = at(".err").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::chdir(dir_.c_str()) != 0 || errFd < 0 || ::dup2(program, STDOUT_FILENO) < 0 ||
+            ::dup2(errFd, STDERR_FILENO) < 0)
+            ::_exit(126);
+        ::execl(KESTORA_PROGRAM, KESTORA_PROGRAM, "--pdf", "in", "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int raw = 0;
+    ASSERT_EQ(::waitpid(child, &raw, 0), child);
+    ::close(program);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    EXPECT_EQ(contents(err), "kestora: cannot write standard output: it is a terminal, which cannot show a PDF\n");
+    fs::remove(err);
+}
+
+// The program is stopped while it writes: its input is a named pipe fed a thousand sheets and
+// held open, so the PDF is part written into its temporary file when the signal comes.
+TEST_F(PdfCommand, ASignalWhileThePdfIsWrittenLeavesNoTemporaryFile)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(run("mkfifo in").status, 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            ::execl(KESTORA_PROGRAM, KESTORA_PROGRAM, "--pdf", "in", "out.pdf", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const int feed = ::open(at("in").c_str(), O_WRONLY);
+        ASSERT_GE(feed, 0);
+        std::string sheets;
+        for (int i = 0; i < 1000; ++i) sheets += "Sheet " + std::to_string(i) + "\r\n" + std::string(70, 'x') + "\r\f";
+        ASSERT_EQ(::write(feed, sheets.data(), sheets.size()), static_cast<ssize_t>(sheets.size()));
+        bool writing = false;
+        for (int wait = 0; wait < 500 && !writing; ++wait) {
+            for (const std::string& name : files()) writing = writing || name.starts_with(".out.pdf.");
+            if (!writing) ::usleep(10000);
+        }
+        EXPECT_TRUE(writing) << strsignal(signal) << ": the temporary file is being written";
+        ::kill(child, signal);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(child, &raw, 0), child);
+        ::close(feed);
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << strsignal(signal) << ": ends by the signal";
+        EXPECT_EQ(files(), std::vector<std::string>({"in"})) << strsignal(signal);
+    }
+}
+
+TEST_F(PdfCommand, TooLittleMemoryIsAPdfOrOneLineAndStatusTwo)
+{
+#ifdef KESTORA_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any of these limits";
+#endif
+    const std::string make = "for i in $(seq 3000); do printf 'Sheet %d\\r\\n%081d\\r\\f' $i 0; done > in";
+    for (const char* limit : {"4600000", "4800000", "5000000", "5200000", "5400000", "6000000", "16000000"}) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(run(make).status, 0);
+        Outcome o = run(std::string("prlimit --as=") + limit + " " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf");
+        if (o.status == 127 && o.err.find("error while loading shared libraries") != std::string::npos) continue;
+        if (o.status == 0) {
+            EXPECT_EQ(o.err, "kestora: 3000 characters in in lie right of column 80 and were not drawn\n") << limit;
+            EXPECT_EQ(contents(at("out.pdf")).substr(0, 5), "%PDF-") << limit;
+            EXPECT_EQ(files(), std::vector<std::string>({"in", "out.pdf"})) << limit;
+        } else {
+            EXPECT_EQ(o.status, 2) << limit << ": " << o.err;
+            EXPECT_EQ(o.err, "kestora: not enough memory\n") << limit;
+            EXPECT_EQ(files(), std::vector<std::string>({"in"})) << limit;
+        }
+    }
 }
 
 TEST_F(PdfCommand, BytesThePrinterDoesNotPrintAreCountedAndTheRestConverted)
@@ -317,6 +615,36 @@ TEST_F(PdfCommand, BytesThePrinterDoesNotPrintAreCountedAndTheRestConverted)
     EXPECT_EQ(o.err, "kestora: 2 bytes in in are not text, blank, CR, LF, BS or FF and were ignored\n");
     Outcome text = run("pdftotext -layout out.pdf -");
     EXPECT_EQ(text.out, "AB\n\f");
+}
+
+// Streams of every shape: many sheets, one endless line, one line overprinted again and again.
+struct ShapeCase {
+    const char* what;
+    const char* make;  // a shell command that writes the stream to standard output
+    const char* pages;
+    const char* err;
+};
+
+const ShapeCase Shapes[] = {
+    {"32,768 sheets, past one node of a page tree", "yes 'A' | head -n 32768 | sed 's/$/\\r\\f/'", "32768", ""},
+    {"a line of 2 MB", "head -c 2000000 /dev/zero | tr '\\0' X", "1",
+     "kestora: 1999920 characters in in lie right of column 80 and were not drawn\n"},
+    {"20,000 overprints of one line", "yes 'The quick brown fox' | head -n 20000 | tr '\\n' '\\r'", "1", ""},
+};
+
+TEST_F(PdfCommand, StreamsOfAnyShapeConvert)
+{
+    for (const ShapeCase& c : Shapes) {
+        ASSERT_EQ(run(std::string(c.make) + " > in").status, 0) << c.what;
+        Outcome o = kestora("in out.pdf");
+        EXPECT_EQ(o.status, 0) << c.what;
+        EXPECT_EQ(o.err, c.err) << c.what;
+        Outcome info = run("pdfinfo out.pdf");
+        EXPECT_EQ(info.err, "") << c.what;
+        EXPECT_EQ(field(info.out, "Pages"), c.pages) << c.what;
+    }
+    Outcome text = run("pdftotext -layout out.pdf -");
+    EXPECT_EQ(text.out, "The quick brown fox\n\f");
 }
 
 }  // namespace

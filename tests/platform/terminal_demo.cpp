@@ -3,13 +3,13 @@
 // its hex code. Ctrl-T ends it with status 0; Tab rings the bell; Ctrl-\ crashes it on purpose.
 //
 //   terminal_demo [--poll] [--app-cursor]
-//     --poll        compute between keys: read keys with pollKey and count loop passes
+//     --poll        compute between keys: read keys with showAndPoll and count loop passes
 //     --app-cursor  put the terminal's cursor keys in application mode
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/curses_terminal.h"
+#include "platform/terminfo_terminal.h"
 #include "runtime/screen.h"
 
 using namespace kestora;
@@ -102,7 +102,7 @@ void showKey(ScreenModel& screen, std::uint16_t code, long count, std::string& l
 
 int main(int argc, char** argv)
 {
-    CursesTerminal::Options options;
+    TerminfoTerminal::Options options;
     bool polling = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--poll") == 0) polling = true;
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         }
     }
     std::string error;
-    auto terminal = CursesTerminal::open(error, options);
+    auto terminal = TerminfoTerminal::open(error, options);
     if (!terminal) {
         std::fprintf(stderr, "terminal_demo: %s\n", error.c_str());
         return 1;
@@ -130,11 +130,11 @@ int main(int argc, char** argv)
         for (;;) {
             KeyCode key = KeyCode::None;
             if (polling) {
-                key = terminal->pollKey(screen);
+                key = terminal->showAndPoll(screen);
                 put(screen, 22, 0, "Passes " + std::to_string(++passes / 100000), 0x07);
                 if (key == KeyCode::None) continue;
             } else {
-                key = terminal->waitKey(screen);
+                key = terminal->showAndWait(screen);
             }
             const std::uint16_t code = codeOf(key);
             if (code == QuitKey) break;

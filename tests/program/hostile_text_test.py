@@ -1,16 +1,26 @@
-# Text from outside on standard error: an unknown argument, a KESTORA_PRINTER path and a TERM
-# value holding escape sequences, controls, C1 bytes, bytes that are not UTF-8 and a valid
+# Text from outside on standard error: an unknown argument, a KESTORA_PRINTER path, a TERM
+# value, a --paper name and the two paths of --pdf holding escape sequences, controls, C1 bytes, bytes that are not UTF-8 and a valid
 # non-ASCII letter. Each line the built program writes for them is one line, holds no byte below
 # 0x20 but its final new line, and shows the text with its bytes visible.
 #
 #   python3 hostile_text_test.py PATH-OF-KESTORA BUILD-FOLDER
 import os
+import subprocess
 import sys
 import tempfile
 
 from pty_program import files_left, run
 
 KESTORA = os.path.abspath(sys.argv[1])
+
+# The paper names the program knows, from the paper library's own tool, in its order.
+KNOWN_PAPERS = b", ".join(subprocess.run(["paperconf", "-a"], capture_output=True, check=True).stdout.split())
+
+# A printer stream outside the folder the runs are watched in, for the runs that need one.
+STREAM_FOLDER = tempfile.TemporaryDirectory(prefix="kst-hostile-in.")
+STREAM = os.path.join(STREAM_FOLDER.name, "in").encode()
+with open(STREAM, "wb") as stream:
+    stream.write(b"A\r\f")
 
 # what it is, its bytes, how the line shows them in a UTF-8 locale
 HOSTILE = [
@@ -50,6 +60,27 @@ CONTEXTS = [
         + b"/no/"
         + shown
         + b'": No such file or directory (set KESTORA_PRINTER to a writable path)\n',
+    ),
+    (
+        "a --paper name",
+        lambda text, work: run(KESTORA, [b"--pdf", b"--paper", text, STREAM, b"out.pdf"], work, seconds=5),
+        64,
+        lambda shown, work: b"kestora: unknown paper '" + shown + b"' (known: " + KNOWN_PAPERS
+        + b"); see 'kestora --help'\n",
+    ),
+    (
+        "the input of --pdf",
+        lambda text, work: run(KESTORA, [b"--pdf", os.fsencode(work) + b"/no/" + text, b"out.pdf"], work, seconds=5),
+        1,
+        lambda shown, work: b"kestora: cannot read " + os.fsencode(work) + b"/no/" + shown
+        + b": No such file or directory\n",
+    ),
+    (
+        "the output of --pdf",
+        lambda text, work: run(KESTORA, [b"--pdf", STREAM, os.fsencode(work) + b"/no/" + text], work, seconds=5),
+        1,
+        lambda shown, work: b"kestora: cannot write " + os.fsencode(work) + b"/no/" + shown
+        + b": No such file or directory\n",
     ),
     (
         "TERM",

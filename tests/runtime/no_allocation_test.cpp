@@ -69,8 +69,8 @@ namespace {
 class CountingTerminal : public Terminal {
 public:
     explicit CountingTerminal(std::string_view script) : script_(script) {}
-    KeyCode pollKey(const ScreenModel&) override { return KeyCode::None; }
-    KeyCode waitKey(const ScreenModel& screen) override
+    KeyCode showAndPoll(const ScreenModel&) override { return KeyCode::None; }
+    KeyCode showAndWait(const ScreenModel& screen) override
     {
         if (++waits_ == MenuWait) counting = true;
         lastScreen_ = &screen;

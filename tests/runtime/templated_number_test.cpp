@@ -87,7 +87,7 @@ void expectSame(double x, int width, int decimals, std::string_view tmpl)
     auto defined = templatedNumberByDefinition(x, width, decimals, tmpl);
     auto fast = templatedNumber(x, width, decimals, tmpl);
     if (fast.view() != defined.view()) report(x, width, decimals, tmpl, fast.view(), defined.view(), "afresh");
-    templatedNumber(x, width, decimals, tmpl, shapes, reused);
+    templatedNumber(x, width, decimals, tmpl, shapes.of(tmpl), reused);
     if (reused.view() != defined.view())
         report(x, width, decimals, tmpl, reused.view(), defined.view(), "from the table");
 }
@@ -359,7 +359,7 @@ TEST(TemplatedNumber, ATemplateLiteralTakesItsOwnShape)
         // copy reaches it.
         if (i % 5 == 0) {
             std::string copy(tmpl);
-            templatedNumber(x, width, decimals, copy, shapes, out);
+            templatedNumber(x, width, decimals, copy, shapes.of(copy), out);
         }
         templatedNumber(x, width, decimals, tmpl, shapes.ofLiteral(tmpl.data(), tmpl.size()), out);
         auto defined = templatedNumberByDefinition(x, width, decimals, tmpl);

@@ -32,25 +32,12 @@ std::string visibleBytes(std::string_view bytes)
 
 namespace {
 
-// A printed position: every character struck there, first to last. A blank strikes nothing.
-using Cell = std::string;
-using Line = std::vector<Cell>;
-
-std::vector<Line> grid(const PrintedSheet& sheet, std::size_t lines)
-{
-    std::vector<Line> rows(lines);
-    for (const Strike& s : sheet.strikes) {
-        Line& row = rows[s.line];
-        if (row.size() <= s.column) row.resize(s.column + 1);
-        row[s.column] += s.ch;
-    }
-    return rows;
-}
+using Line = std::vector<PrintedPlace>;
 
 std::string topLine(const Line& row)
 {
     std::string out;
-    for (const Cell& cell : row) out += cell.empty() ? ' ' : cell.back();
+    for (const PrintedPlace& cell : row) out += cell.empty() ? ' ' : cell.last();
     return out;
 }
 
@@ -58,28 +45,27 @@ std::string topLine(const Line& row)
 
 std::string renderPage(std::string_view bytes)
 {
-    PrinterPaper paper;
+    std::vector<PrintedSheet> sheets;
+    PrinterPaper paper(PrinterPaper::Endless, PrinterPaper::Unbounded,
+                       [&](const PrintedSheet& sheet) { sheets.push_back(sheet); });
     paper.feed(bytes);
-    std::vector<PrintedSheet> sheets = paper.sheets();
     // The sheet and line the head is on are shown even when nothing is printed there yet.
-    if (sheets.empty() || sheets.back().number != paper.sheet()) sheets.push_back(PrintedSheet{paper.sheet(), {}});
+    sheets.push_back(paper.sheetUnderHead());
 
     std::string out;
-    for (const PrintedSheet& sheet : sheets) {
-        std::size_t lines = sheet.lines();
-        if (sheet.number == paper.sheet() && lines <= paper.line()) lines = paper.line() + 1;
+    for (PrintedSheet& sheet : sheets) {
+        if (sheet.number == paper.sheet() && sheet.lines.size() <= paper.line()) sheet.lines.resize(paper.line() + 1);
         out += "==== page " + std::to_string(sheet.number + 1) + " ====\n";
-        std::vector<Line> rows = grid(sheet, lines);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Line& row = rows[i];
+        for (std::size_t i = 0; i < sheet.lines.size(); ++i) {
+            const Line& row = sheet.lines[i];
             if (i < 10) out += '0';
             out += std::to_string(i) + '|' + topLine(row) + '\n';
             std::size_t depth = 0;
-            for (const Cell& cell : row) depth = cell.size() > depth ? cell.size() : depth;
+            for (const PrintedPlace& cell : row) depth = cell.count() > depth ? cell.count() : depth;
             // What lies under the top character, nearest first.
             for (std::size_t d = 1; d < depth; ++d) {
                 out += "^^|";
-                for (const Cell& cell : row) out += cell.size() > d ? cell[cell.size() - 1 - d] : ' ';
+                for (const PrintedPlace& cell : row) out += cell.count() > d ? cell[cell.count() - 1 - d] : ' ';
                 while (out.back() == ' ') out.pop_back();
                 out += '\n';
             }
@@ -91,17 +77,17 @@ std::string renderPage(std::string_view bytes)
 
 std::vector<std::vector<std::string>> sheetLines(std::string_view bytes, std::size_t linesPerSheet)
 {
-    PrinterPaper paper(linesPerSheet);
-    paper.feed(bytes);
     std::vector<std::vector<std::string>> out;
-    for (const PrintedSheet& sheet : paper.sheets()) {
+    PrinterPaper paper(linesPerSheet, PrinterPaper::Unbounded, [&](const PrintedSheet& sheet) {
         std::vector<std::string>& lines = out.emplace_back();
-        for (const Line& row : grid(sheet, sheet.lines())) {
+        for (const Line& row : sheet.lines) {
             std::string line = topLine(row);
             line.erase(line.find_last_not_of(' ') + 1);
             lines.push_back(line);
         }
-    }
+    });
+    paper.feed(bytes);
+    paper.finish();
     return out;
 }
 

@@ -26,7 +26,7 @@ VirtualTerminal& VirtualTerminal::typeAheadText(std::string_view text)
     return *this;
 }
 
-KeyCode VirtualTerminal::pollKey(const ScreenModel&)
+KeyCode VirtualTerminal::showAndPoll(const ScreenModel&)
 {
     if (script_.empty() || !script_.front().typedAhead) return KeyCode::None;
     KeyCode k = script_.front().key;
@@ -34,7 +34,7 @@ KeyCode VirtualTerminal::pollKey(const ScreenModel&)
     return k;
 }
 
-KeyCode VirtualTerminal::waitKey(const ScreenModel& screen)
+KeyCode VirtualTerminal::showAndWait(const ScreenModel& screen)
 {
     if (keep_ > 0 && waits_.size() >= keep_) waits_.erase(waits_.begin());
     waits_.push_back(screen);

@@ -23,8 +23,8 @@ public:
     VirtualTerminal& typeAhead(std::initializer_list<KeyCode> keys);
     VirtualTerminal& typeAheadText(std::string_view text);
 
-    KeyCode pollKey(const ScreenModel& screen) override;
-    KeyCode waitKey(const ScreenModel& screen) override;
+    KeyCode showAndPoll(const ScreenModel& screen) override;
+    KeyCode showAndWait(const ScreenModel& screen) override;
     void beep() override { ++beeps_; }
     void finish(const ScreenModel& screen) override;
 

@@ -103,7 +103,7 @@ bell() {
     return $ok
 }
 
-# Keys typed while the program computes arrive through pollKey, and the screen keeps being
+# Keys typed while the program computes arrive through showAndPoll, and the screen keeps being
 # shown while it computes.
 passes() { tmx_text | sed -n 23p | awk '{print $2}'; }
 passes_beyond() { [ "$(passes)" -gt "$1" ] 2>/dev/null; }
@@ -131,5 +131,5 @@ check "editor keys, application cursor mode (TERM=screen)" keys_in screen --app-
 check "editor keys, application cursor mode (TERM=tmux-256color)" keys_in tmux-256color --app-cursor
 check "other terminals' sequences, UTF-8 text, unknown sequences" other_terminals
 check "Tab rings the bell" bell
-check "keys while computing (pollKey)" polling
+check "keys while computing (showAndPoll)" polling
 tmx_summary

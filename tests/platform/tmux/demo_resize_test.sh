@@ -1,6 +1,6 @@
 # Too small a terminal shows what size is needed and what it has, takes no keys, and changes
 # nothing in the program; large enough again, the screen is repainted whole. A larger terminal
-# shows the screen at its top left with black around it.
+# shows the screen in its middle (rounded towards the top left) with black around it.
 source "$(dirname "${BASH_SOURCE[0]}")/demo_common.sh"
 
 resize_in() {
@@ -17,9 +17,10 @@ resize_in() {
     tmx_resize 80 25
     tmx_wait_golden "$GOLDEN" 10 || ok=1
     tmx_resize 100 30
-    tmx_wait_golden "$GOLDEN" 10 --outside || ok=1
+    tmx_wait_golden "$GOLDEN" 10 --outside --origin 2,10 || ok=1
     tmx_keys Up
-    demo_wait_key 4800 1 || ok=1
+    # The demo's key line, row 20 of its screen, is the pane's row 22 from column 10.
+    tmx_wait_row 22 "^ {10}Key 4800 count 1 " 5 || ok=1
     tmx_resize 80 25
     demo_quit_cleanly || ok=1
     tmx_stop

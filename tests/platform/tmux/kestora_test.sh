@@ -90,12 +90,15 @@ loan_printed() {
 # The terminal most people open, 80x24: the size message names its way out, which is the only
 # key taken there; everything else stays discarded.
 SIZE_MESSAGE="This terminal is 80 x 24; the program needs 80 x 25\. Please make it larger\. Press Ctrl-C to quit\."
+# tmux takes no size from the program: the message says what gives the pane its 25th row there.
+TMUX_ADVICE="Press Ctrl-C to quit\. In tmux the pane gets 25 rows from a taller window: resize the terminal that tmux runs in, or tmux resize-window -y 25\. When tmux's status line takes the 25th row: tmux set status off\. When a smaller client holds the window's size: tmux set window-size largest \(or latest\)\."
 
 quit_at_size_message() {
     TMX_ROWS=24 tmx_start "$1" KESTORA_PRINTER="$WORK/printer.txt" -- \
         bash -c "cd '$WORK' && exec '$KESTORA' 2> '$WORK/stderr'" || return 1
     local ok=0 status
     tmx_wait_text "$SIZE_MESSAGE" 10 || ok=1
+    tmx_wait_text "$TMUX_ADVICE" 10 || ok=1
     tmx_keys Escape q C-q 'C-\' C-z Enter
     tmx_wait_text "$SIZE_MESSAGE" 10 || ok=1
     [ -e "$TMX_DIR/status" ] && { echo "a key other than Ctrl-C ended the program" >&2; ok=1; }

@@ -13,12 +13,15 @@ Attribute bytes are compared as the terminal must show them in the given colour 
   mono     no colours: a lit background as reverse video, the bright bit as bold
 Blink (bit 7) is blink in every mode. Code 0 (shown as U+2400 in the text form) is a blank.
 
-  screen_check.py compare GOLDEN MODE [--cursor R,C] [--outside]  < capture
-  screen_check.py dump MODE [--cursor R,C]                        < capture
-  screen_check.py text                                            < capture
+  screen_check.py compare GOLDEN MODE [--cursor R,C] [--outside] [--origin R,C] [--blanks-by-background]
+  screen_check.py dump MODE [--cursor R,C]                                       < capture
+  screen_check.py text                                                           < capture
 
-compare exits 0 on a match and prints the differences otherwise; --outside also requires every
-cell right of column 79 and below row 24 to be a black blank. dump prints the capture in the
+compare exits 0 on a match and prints the differences otherwise; --origin gives the pane's row
+and column of the screen's top-left cell (0,0 unless given; the cursor is read relative to it);
+--outside also requires every cell around the screen to be a black blank; --blanks-by-background
+compares only the background of a blank that is not in reverse video, all that it shows (tmux
+leaves out the rest of an erased cell that it draws). dump prints the capture in the
 golden form (attributes as the mode shows them); text prints the characters only.
 """
 import sys
@@ -191,9 +194,13 @@ def parse_cursor(args):
 def compare(args, capture):
     golden_path, mode = args[0], args[1]
     cursor, text, legend, attributes = read_golden(golden_path)
-    rows = parse_capture(capture)
+    top, left = (int(x) for x in args[args.index("--origin") + 1].split(",")) if "--origin" in args else (0, 0)
+    pane = parse_capture(capture)
+    rows = [row[left:] for row in pane[top:]]
     problems = []
     actual_cursor = parse_cursor(args)
+    if actual_cursor is not None:
+        actual_cursor = (actual_cursor[0] - top, actual_cursor[1] - left)
     if actual_cursor is not None and actual_cursor != cursor:
         problems.append("cursor: expected %d,%d got %d,%d" % (cursor + actual_cursor))
     for r in range(ROWS):
@@ -214,6 +221,11 @@ def compare(args, capture):
                 if letter == "?":
                     continue
                 expected = expected_style(legend[letter], mode)
+                if got == " " and not expected.reverse and "--blanks-by-background" in args:
+                    if style.bg != expected.bg:
+                        problems.append("row %d col %d blank: expected the background %s (attribute %02X), got %s"
+                                        % (r, col, expected.bg, legend[letter], style.bg))
+                    continue
                 if style != expected:
                     problems.append("row %d col %d %r: expected %r (attribute %02X), got %r"
                                     % (r, col, got, expected, legend[letter], style))
@@ -223,9 +235,9 @@ def compare(args, capture):
                             % (r, want_text, got_text, marker))
     if "--outside" in args:
         black = expected_style(0x07, mode)
-        for r, row in enumerate(rows):
+        for r, row in enumerate(pane):
             for col, (c, style) in enumerate(row):
-                if r < ROWS and col < COLS:
+                if top <= r < top + ROWS and left <= col < left + COLS:
                     continue
                 if c != " " or style.bg != black.bg:
                     problems.append("outside cell %d,%d is %r %r, not a black blank" % (r, col, c, style))

@@ -16,7 +16,9 @@ every wait each cell the terminal shows must be the model's, as the mode shows i
               only ASCII bytes, the box characters, shades and block drawn from the terminal's
               line-drawing set where its acsc string has them, otherwise an ASCII look-alike;
   the cursor  where the model has it;
-  beyond the program's 80 x 25, on a larger terminal, blanks on black.
+  a larger terminal  the program's 80 x 25 in its middle (its top left with KESTORA_SCREEN=corner),
+              blanks on black around it;
+  repeats     the terminal's repeat (CSI n b) only after a printable ASCII byte.
 
 A blank that is not in reverse video shows only its background, so only that is compared. The
 emulator is as strict as each terminal's description: where it has no bce, an erase leaves the
@@ -54,13 +56,16 @@ SESSIONS = [
     ("palette", ""),
 ]
 
-# Terminal type, the colours it has, locale, NO_COLOR, rows and columns.
-TERMINALS = [("xterm-256color", "sixteen"), ("screen", "eight"), ("tmux-256color", "sixteen"), ("linux", "eight")]
-CASES = [(term, colours, locale, no_color, ROWS, COLS)
+# Terminal type, the colours it has, locale, NO_COLOR, rows, columns and KESTORA_SCREEN.
+TERMINALS = [("xterm-256color", "sixteen"), ("screen", "eight"), ("tmux-256color", "sixteen"), ("linux", "eight"),
+             ("screen-256color", "sixteen"), ("xterm", "eight")]
+CASES = [(term, colours, locale, no_color, ROWS, COLS, "")
          for term, colours in TERMINALS for locale in ("C.UTF-8", "C") for no_color in (False, True)]
-# Larger terminals, with and without an erase that keeps the colours (bce).
-CASES += [("xterm-256color", "sixteen", "C.UTF-8", False, 30, 100), ("screen", "eight", "C", False, 27, 81),
-          ("linux", "eight", "C", True, 26, 90)]
+# Larger terminals, with and without an erase that keeps the colours (bce), the screen centred
+# (rounded towards the top left) or in the corner.
+CASES += [("xterm-256color", "sixteen", "C.UTF-8", False, 30, 100, ""), ("screen", "eight", "C", False, 27, 81, ""),
+          ("linux", "eight", "C", True, 26, 90, ""), ("xterm-256color", "sixteen", "C.UTF-8", False, 40, 120, ""),
+          ("screen", "eight", "C", False, 31, 87, "corner"), ("linux", "eight", "C.UTF-8", False, 40, 120, "corner")]
 
 PC_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
 # What each line-drawing glyph of the writer (platform/cell_style.h, in its order from 1) is
@@ -77,6 +82,7 @@ class Terminal(screen_replay.BceScreen):
     def __init__(self, columns, lines, bce):
         super().__init__(columns, lines)
         self.bce = bce
+        self.repeats_unsafe = []
 
     def blank(self):
         return super().blank() if self.bce else self.default_char
@@ -96,6 +102,12 @@ class Terminal(screen_replay.BceScreen):
 
     def select_graphic_rendition(self, *attrs, **kwargs):
         super().select_graphic_rendition(*({5: 9, 25: 29}.get(a, a) for a in attrs), **kwargs)
+
+    def repeat_last(self, count=None, *args, **kwargs):
+        # A terminal repeats a character of several bytes in a way of its own (tmux: not at all).
+        if self.last_char is not None and not " " <= self.last_char <= "~":
+            self.repeats_unsafe.append(self.last_char)
+        super().repeat_last(count, *args, **kwargs)
 
 
 class Stream(pyte.Stream):
@@ -130,8 +142,9 @@ def line_set(term):
 
 
 class Expectation:
-    def __init__(self, mode, utf8, lines, cols):
-        self.mode, self.utf8, self.lines, self.cols, self.known, self.rows = mode, utf8, lines, cols, {}, {}
+    def __init__(self, mode, utf8, lines, cols, left):
+        self.mode, self.utf8, self.lines, self.cols, self.left, self.known, self.rows = \
+            mode, utf8, lines, cols, left, {}, {}
 
     def style(self, attr):
         fg, bg, blink = attr & 0x0F, (attr >> 4) & 7, bool(attr & 0x80)
@@ -162,16 +175,19 @@ class Expectation:
         """A row of the model as the terminal shows it, blanks beyond the model's columns."""
         shown = self.rows.get(text)
         if shown is None:
-            shown = [self.cell(cell) for cell in text.split(" ")] if text else []
+            shown = [self.outside()] * self.left if text else []
+            shown += [self.cell(cell) for cell in text.split(" ")] if text else []
             shown += [self.outside()] * (self.cols - len(shown))
             shown = self.rows[text] = shown
         return shown
 
 
 def run_case(helper, case):
-    term, colours, locale, no_color, rows, cols = case
-    name = f"{term}, {locale}{', NO_COLOR' if no_color else ''}, {rows}x{cols}"
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": term, "LC_ALL": locale}
+    term, colours, locale, no_color, rows, cols, placement = case
+    name = f"{term}, {locale}{', NO_COLOR' if no_color else ''}, {rows}x{cols}{', ' + placement if placement else ''}"
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": term, "LC_ALL": locale,
+           "KESTORA_SCREEN": placement}
+    top, left = (0, 0) if placement == "corner" else ((rows - ROWS) // 2, (cols - COLS) // 2)
     if no_color:
         env["NO_COLOR"] = "1"
     keys = [f"{label}={keys}" for label, keys in SESSIONS]
@@ -184,7 +200,7 @@ def run_case(helper, case):
     want_encoding = "utf8" if locale.endswith("UTF-8") else "ascii"
     if (mode, encoding) != (want_mode, want_encoding):
         return [f"{name}: painted in {mode} {encoding}, not {want_mode} {want_encoding}"]
-    expect = Expectation(mode, encoding == "utf8", line_set(term), cols)
+    expect = Expectation(mode, encoding == "utf8", line_set(term), cols, left)
     bce = subprocess.run(["tput", "-T", term, "bce"]).returncode == 0
     shows = Seen()
 
@@ -216,14 +232,18 @@ def run_case(helper, case):
         differing = []
         for y in range(rows):
             shown = list(map(shows.__getitem__, map(screen.buffer[y].__getitem__, range(cols))))
-            wanted = expect.row(model[y] if y < ROWS else "")
+            wanted = expect.row(model[y - top] if 0 <= y - top < ROWS else "")
             if shown != wanted:
                 differing += [(y, x, wanted[x], shown[x]) for x in range(cols) if shown[x] != wanted[x]]
         if differing:
             failures.append(f"{where}: {len(differing)} cells differ, first (row, column, model, terminal): "
                             + "; ".join(map(str, differing[:3])))
-        if (screen.cursor.y, screen.cursor.x) != (int(row), int(col)):
-            failures.append(f"{where}: the cursor is at {(screen.cursor.y, screen.cursor.x)}, not {(int(row), int(col))}")
+        if (screen.cursor.y, screen.cursor.x) != (top + int(row), left + int(col)):
+            failures.append(f"{where}: the cursor is at {(screen.cursor.y, screen.cursor.x)}, "
+                            f"not {(top + int(row), left + int(col))}")
+        if screen.repeats_unsafe:
+            failures.append(f"{where}: the terminal's repeat follows {screen.repeats_unsafe[0]!r}, not an ASCII byte")
+            screen.repeats_unsafe.clear()
         if len(failures) >= 5:
             break
     if not failures and waits == 0:

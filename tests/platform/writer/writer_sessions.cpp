@@ -3,7 +3,8 @@
 // was given, for writer_replay_test.py to replay through a terminal emulator of its own.
 //
 // Usage: writer_sessions ROWS COLS NAME=KEYS...
-//   ROWS COLS  the terminal's size (at least 25 x 80; the program's screen is its top left)
+//   ROWS COLS  the terminal's size (at least 25 x 80; the program's screen stands in its
+//              middle, or in its top left where KESTORA_SCREEN says "corner")
 //   NAME=KEYS  a session: KEYS typed at the virtual terminal ("\r" is Enter, every other byte
 //              its character's key) from the title to the farewell; the screens are those the
 //              program waited at. The name "palette" takes no keys: its screens are made here,
@@ -173,7 +174,7 @@ int main(int argc, char** argv)
         // terminal is entered again and painted whole, as after a stop and a continue.
         auto writer = std::make_unique<TerminalWriter>();
         writer->load(fd, mode, utf8);
-        writer->setSize(rows, cols);
+        writer->setSize(rows, cols, ScreenPlacement::fromEnvironment());
         for (std::size_t i = 0; i < waits.size(); ++i) {
             const bool whole = i == 0 || i == waits.size() / 2;
             if (whole) writer->enter(false);

@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal: shows the 80x25 screen model on the controlling terminal, described by
-// its terminfo entry, and reads its keys. Only one can be open in a process at a time.
+// The real terminal: shows the 80x25 screen model on the controlling terminal and reads its
+// keys, through the terminal's terminfo entry alone (curses' own screen handling is not used:
+// the writer keeps what the terminal shows). Only one can be open in a process at a time.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,13 +13,14 @@
 #include "platform/cell_style.h"
 #include "platform/key_decoder.h"
 #include "platform/key_ring.h"
+#include "platform/screen_placement.h"
 #include "platform/terminal_writer.h"
 #include "runtime/file_identity.h"
 #include "runtime/terminal.h"
 
 namespace kestora {
 
-class CursesTerminal final : public Terminal {
+class TerminfoTerminal final : public Terminal {
 public:
     struct Options {
         // Put the terminal's cursor keys in application mode (SS3 sequences). Off for the
@@ -31,15 +33,15 @@ public:
     // over: alternate screen, raw mode, no flow control. On failure returns null and sets
     // `error` to one line telling why (no terminal, TERM unset or unknown, no cursor
     // addressing).
-    static std::unique_ptr<CursesTerminal> open(std::string& error);
-    static std::unique_ptr<CursesTerminal> open(std::string& error, const Options& options);
+    static std::unique_ptr<TerminfoTerminal> open(std::string& error);
+    static std::unique_ptr<TerminfoTerminal> open(std::string& error, const Options& options);
 
-    ~CursesTerminal() override;
-    CursesTerminal(const CursesTerminal&) = delete;
-    CursesTerminal& operator=(const CursesTerminal&) = delete;
+    ~TerminfoTerminal() override;
+    TerminfoTerminal(const TerminfoTerminal&) = delete;
+    TerminfoTerminal& operator=(const TerminfoTerminal&) = delete;
 
-    KeyCode pollKey(const ScreenModel& screen) override;
-    KeyCode waitKey(const ScreenModel& screen) override;
+    KeyCode showAndPoll(const ScreenModel& screen) override;
+    KeyCode showAndWait(const ScreenModel& screen) override;
     void beep() override;
     // Shows the last state, then gives the terminal back (as restore()).
     void finish(const ScreenModel& screen) override;
@@ -57,12 +59,16 @@ public:
     const std::string& endReason() const { return endReason_; }
 
 private:
-    CursesTerminal() = default;
+    TerminfoTerminal() = default;
     bool start(std::string& error, const Options& options);
 
     void serviceEvents();
     void drainWakeUps();
     void checkSize();
+    void growIfSmall();
+    bool answersSizeReports(std::string& typed);
+    void waitForSize();
+    void giveSizeBack();
     void show(const ScreenModel& screen);
     void showSizeMessage();
     void resume();
@@ -86,10 +92,15 @@ private:
     bool utf8_ = true;
     ColourMode colourMode_ = ColourMode::Monochrome;
     Options options_;
+    ScreenPlacement placement_;
     int rows_ = 0;
     int cols_ = 0;
     bool tooSmall_ = false;
     bool sizeMessageShown_ = false;
+    // The size the terminal had before the program asked it for 25 rows; asked again at the end.
+    bool sizeAsked_ = false;
+    int rowsBefore_ = 0;
+    int colsBefore_ = 0;
 
     // Knows what the terminal shows; false when that is unknown and the next update is whole.
     TerminalWriter writer_;

@@ -1,4 +1,4 @@
-#include "platform/curses_terminal.h"
+#include "platform/terminfo_terminal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +23,9 @@
 #include <ncursesw/curses.h>
 #include <term.h>
 
+#include "platform/size_request.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminfo_capability.h"
 #include "runtime/codepage.h"
 #include "runtime/visible_text.h"
 
@@ -42,6 +44,15 @@ constexpr std::size_t StartRoom = 256 * 1024;
 // The size message's second line: the one key that is taken while the terminal is too small.
 constexpr std::string_view SizeMessageWayOut = "Press Ctrl-C to quit.";
 
+// Inside tmux the program cannot ask for a size: the pane's size is the window's, which the
+// user sets. These say how, after the way out.
+constexpr std::string_view TmuxTallerWindow =
+    "In tmux the pane gets 25 rows from a taller window: resize the terminal that tmux runs in, "
+    "or tmux resize-window -y 25.";
+constexpr std::string_view TmuxStatusLine = "When tmux's status line takes the 25th row: tmux set status off.";
+constexpr std::string_view TmuxWindowSize =
+    "When a smaller client holds the window's size: tmux set window-size largest (or latest).";
+
 // The flush cadence is checked on every poll, so it reads the coarse clock (no system call,
 // a few milliseconds of resolution, plenty for 60 frames a second).
 long long coarseMicros()
@@ -57,15 +68,6 @@ long long preciseMicros()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// terminfo strings are absent as null or as (char*)-1. They are read through terminfo's own
-// variables (cursor_address, ...), never looked up by name: the first lookup by name builds a
-// table, and with memory short the library goes on without it and crashes.
-const char* capability(const char* value)
-{
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
-    return value;
 }
 
 void writeAll(int fd, std::string_view bytes)
@@ -123,21 +125,21 @@ std::vector<std::string> wrap(const std::string& text, int width)
 
 }  // namespace
 
-std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) { return open(error, Options{}); }
+std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(std::string& error) { return open(error, Options{}); }
 
-std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error, const Options& options)
+std::unique_ptr<TerminfoTerminal> TerminfoTerminal::open(std::string& error, const Options& options)
 {
     if (instanceOpen) {
         error = "the terminal is already in use by this program";
         return nullptr;
     }
-    std::unique_ptr<CursesTerminal> terminal(new CursesTerminal);
+    std::unique_ptr<TerminfoTerminal> terminal(new TerminfoTerminal);
     instanceOpen = true;
     if (!terminal->start(error, options)) return nullptr;
     return terminal;
 }
 
-bool CursesTerminal::start(std::string& error, const Options& options)
+bool TerminfoTerminal::start(std::string& error, const Options& options)
 {
     options_ = options;
     // Characters are shown in the user's encoding; numbers and messages stay untouched by the
@@ -207,6 +209,7 @@ bool CursesTerminal::start(std::string& error, const Options& options)
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
     escapeDelayMs_ = escapeDelayFromEnvironment();
+    placement_ = ScreenPlacement::fromEnvironment();
     terminal_signals::install(fd_, wakeWrite_);
 
     // Raw input: every key arrives as typed, one at a time. A PC keyboard has no flow control
@@ -233,13 +236,14 @@ bool CursesTerminal::start(std::string& error, const Options& options)
         terminal_signals::Block block(terminal_signals::Held::AllButEnding);
         resume();
     }
+    growIfSmall();
     // The first screen is being drawn now: a poll shows it no sooner than a frame from here,
     // so a half-drawn title is never sent only to be painted again at the first key wait.
     lastFlushUs_ = coarseMicros();
     return true;
 }
 
-CursesTerminal::~CursesTerminal()
+TerminfoTerminal::~TerminfoTerminal()
 {
     restore();
     if (described_) del_curterm(cur_term);
@@ -255,9 +259,9 @@ CursesTerminal::~CursesTerminal()
 // What a signal handler writes to leave the program's screen: attributes off, the line-drawing
 // set off, the cursor visible, and the main screen back (or, on a terminal without an
 // alternate screen, the cursor on the last line). CAN first ends any sequence cut short.
-void CursesTerminal::buildResetBytes()
+void TerminfoTerminal::buildResetBytes()
 {
-    writer_.setSize(rows_, cols_);
+    writer_.setSize(rows_, cols_, placement_);
     leaveBytes_ = writer_.leaveBytes(options_.applicationCursorKeys);
     // CAN first ends any sequence an interrupted update left cut short.
     std::string reset = "\x18";
@@ -267,7 +271,7 @@ void CursesTerminal::buildResetBytes()
 
 // Enters the program's modes and screen, at open and after a stop. Called with the stop,
 // resize and continue signals held.
-void CursesTerminal::resume()
+void TerminfoTerminal::resume()
 {
     if (active_) return;
     tcsetattr(fd_, TCSANOW, &programModes_);
@@ -279,18 +283,97 @@ void CursesTerminal::resume()
     sizeMessageShown_ = false;
 }
 
-void CursesTerminal::restore()
+void TerminfoTerminal::restore()
 {
-    if (!active_) return;
-    terminal_signals::Block block(terminal_signals::Held::AllButEnding);
-    writer_.flush();
-    writeAll(fd_, leaveBytes_);
-    tcsetattr(fd_, TCSANOW, &terminal_signals::shellModes());
-    active_ = false;
-    terminal_signals::setActive(false);
+    if (active_) {
+        terminal_signals::Block block(terminal_signals::Held::AllButEnding);
+        writer_.flush();
+        writeAll(fd_, leaveBytes_);
+        tcsetattr(fd_, TCSANOW, &terminal_signals::shellModes());
+        active_ = false;
+        terminal_signals::setActive(false);
+    }
+    giveSizeBack();
 }
 
-void CursesTerminal::takeBack()
+void TerminfoTerminal::giveSizeBack()
+{
+    if (!sizeAsked_) return;
+    terminal_signals::Block block(terminal_signals::Held::AllButEnding);
+    writeAll(fd_, size_request::resizeTo(rowsBefore_, colsBefore_));
+    terminal_signals::setEndingBytes({});
+    sizeAsked_ = false;
+}
+
+// A terminal smaller than the screen at start is asked once for 25 rows and at least 80
+// columns, where it shows that it takes such a request, and given half a second to grow.
+// tmux and screen take no size from the program inside them (their window's size is the
+// user's), and the user may have said never to ask.
+void TerminfoTerminal::growIfSmall()
+{
+    const char* tmux = std::getenv("TMUX");
+    const char* screen = std::getenv("STY");
+    if (!tooSmall_ || !placement_.mayResize || (tmux != nullptr && *tmux != '\0') ||
+        (screen != nullptr && *screen != '\0'))
+        return;
+    std::string typed;
+    const bool answers = answersSizeReports(typed);
+    if (answers) {
+        rowsBefore_ = rows_;
+        colsBefore_ = cols_;
+        sizeAsked_ = true;
+        terminal_signals::setEndingBytes(size_request::resizeTo(rowsBefore_, colsBefore_));
+        writeAll(fd_, size_request::resizeTo(std::max(rows_, ScreenRows), std::max(cols_, ScreenCols)));
+        waitForSize();
+        buildResetBytes();
+    }
+    // Keys typed meanwhile are the program's, as if typed a moment later.
+    decoder_.feed(typed, decoded_);
+    for (KeyCode key : decoded_) keys_.push(key);
+    decoded_.clear();
+}
+
+// Sends the probe and reads the terminal's answers; `typed` keeps the other bytes read.
+bool TerminfoTerminal::answersSizeReports(std::string& typed)
+{
+    writeAll(fd_, size_request::Probe);
+    const long long deadline = preciseMicros() + size_request::ProbeMillis * 1000LL;
+    bool sized = false;
+    for (;;) {
+        const long long left = deadline - preciseMicros();
+        if (left <= 0) break;
+        pollfd look{fd_, POLLIN, 0};
+        const int ready = ::poll(&look, 1, static_cast<int>((left + 999) / 1000));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !(look.revents & POLLIN)) break;
+        char bytes[ReadBytes];
+        const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+        if (n <= 0) break;
+        typed.append(bytes, static_cast<std::size_t>(n));
+        const size_request::Answers answers = size_request::takeAnswers(typed);
+        sized = sized || answers.sizeReported;
+        if (answers.attributesReported) break;
+    }
+    return sized;
+}
+
+// Waits until the terminal has the size the screen needs, or the time for it has passed.
+void TerminfoTerminal::waitForSize()
+{
+    const long long deadline = preciseMicros() + size_request::ResizeMillis * 1000LL;
+    for (;;) {
+        checkSize();
+        const long long left = deadline - preciseMicros();
+        if (!tooSmall_ || left <= 0) return;
+        // The resize signal writes to the wake-up pipe; the size is looked at again at least
+        // every 20 ms in case it was missed.
+        pollfd wake{wakeRead_, POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(std::min<long long>((left + 999) / 1000, 20)));
+        drainWakeUps();
+    }
+}
+
+void TerminfoTerminal::takeBack()
 {
     // A handler gave the terminal back when the program was stopped: the next update enters
     // the program's modes and screen again and repaints it all.
@@ -299,7 +382,7 @@ void CursesTerminal::takeBack()
     sizeMessageShown_ = false;
 }
 
-void CursesTerminal::checkSize()
+void TerminfoTerminal::checkSize()
 {
     winsize size{};
     int rows = lines > 0 ? lines : ScreenRows;
@@ -313,14 +396,14 @@ void CursesTerminal::checkSize()
     tooSmall_ = rows < ScreenRows || cols < ScreenCols;
 }
 
-void CursesTerminal::drainWakeUps()
+void TerminfoTerminal::drainWakeUps()
 {
     char bytes[64];
     while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
     }
 }
 
-void CursesTerminal::serviceEvents()
+void TerminfoTerminal::serviceEvents()
 {
     if (!terminal_signals::eventsPending()) return;
     drainWakeUps();
@@ -334,7 +417,7 @@ void CursesTerminal::serviceEvents()
     }
 }
 
-void CursesTerminal::show(const ScreenModel& screen)
+void TerminfoTerminal::show(const ScreenModel& screen)
 {
     if (tooSmall_) {
         if (!sizeMessageShown_) showSizeMessage();
@@ -351,13 +434,21 @@ void CursesTerminal::show(const ScreenModel& screen)
     lastFlushUs_ = coarseMicros();
 }
 
-void CursesTerminal::showSizeMessage()
+void TerminfoTerminal::showSizeMessage()
 {
     const std::string text = "This terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
                              "; the program needs " + std::to_string(ScreenCols) + " x " + std::to_string(ScreenRows) +
                              ". Please make it larger.";
+    std::vector<std::string_view> paragraphs = {text, SizeMessageWayOut};
+    const char* tmux = std::getenv("TMUX");
+    if (tmux != nullptr && *tmux != '\0') {
+        paragraphs.push_back(TmuxTallerWindow);
+        // A status line of one row is what keeps a 25-row terminal's pane at 24.
+        if (rows_ == ScreenRows - 1) paragraphs.push_back(TmuxStatusLine);
+        paragraphs.push_back(TmuxWindowSize);
+    }
     std::vector<std::string> shownLines;
-    for (const std::string_view paragraph : {std::string_view(text), SizeMessageWayOut})
+    for (const std::string_view paragraph : paragraphs)
         for (std::string& line : wrap(std::string(paragraph), cols_)) shownLines.push_back(std::move(line));
 
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
@@ -368,7 +459,7 @@ void CursesTerminal::showSizeMessage()
     sizeMessageShown_ = true;
 }
 
-void CursesTerminal::quitAtSizeMessage()
+void TerminfoTerminal::quitAtSizeMessage()
 {
     lost_ = true;
     lostWhy_ = "the terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) + "; " +
@@ -377,14 +468,14 @@ void CursesTerminal::quitAtSizeMessage()
     throw TerminalLost(lostWhy_);
 }
 
-void CursesTerminal::lose(const char* why)
+void TerminfoTerminal::lose(const char* why)
 {
     lost_ = true;
     lostWhy_ = std::string("the terminal has gone: ") + why;
     throw TerminalLost(lostWhy_);
 }
 
-void CursesTerminal::readInput()
+void TerminfoTerminal::readInput()
 {
     char bytes[ReadBytes];
     const ssize_t n = ::read(fd_, bytes, sizeof bytes);
@@ -405,7 +496,7 @@ void CursesTerminal::readInput()
     decoded_.clear();
 }
 
-void CursesTerminal::expireIfDue()
+void TerminfoTerminal::expireIfDue()
 {
     if (!decoder_.pending()) return;
     if (preciseMicros() - lastByteUs_ < escapeDelayMs_ * 1000) return;
@@ -414,7 +505,7 @@ void CursesTerminal::expireIfDue()
     decoded_.clear();
 }
 
-KeyCode CursesTerminal::pollKey(const ScreenModel& screen)
+KeyCode TerminfoTerminal::showAndPoll(const ScreenModel& screen)
 {
     if (lost_) throw TerminalLost(lostWhy_);
     serviceEvents();
@@ -440,7 +531,7 @@ KeyCode CursesTerminal::pollKey(const ScreenModel& screen)
     return keys_.pop();
 }
 
-KeyCode CursesTerminal::waitKey(const ScreenModel& screen)
+KeyCode TerminfoTerminal::showAndWait(const ScreenModel& screen)
 {
     if (lost_) throw TerminalLost(lostWhy_);
     for (;;) {
@@ -471,14 +562,14 @@ KeyCode CursesTerminal::waitKey(const ScreenModel& screen)
     }
 }
 
-void CursesTerminal::beep()
+void TerminfoTerminal::beep()
 {
     if (!active_) return;
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     writer_.ring();
 }
 
-void CursesTerminal::finish(const ScreenModel& screen)
+void TerminfoTerminal::finish(const ScreenModel& screen)
 {
     if (!lost_) {
         serviceEvents();

@@ -1,0 +1,268 @@
+#include "pdf/pdf_output.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "pdf/temporary_file.h"
+
+namespace kestora {
+
+namespace {
+
+constexpr std::string_view StandardStream = "-";
+// As the system's own limit on links followed in one path.
+constexpr int MostLinks = 40;
+
+std::string folderOf(const std::string& path)
+{
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string reason(int error) { return std::strerror(error); }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+int connectTo(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        int failure = errno;
+        ::close(fd);
+        errno = failure;
+        return -1;
+    }
+    return fd;
+}
+
+// The PDF for a file written in place is held until it is complete in a file with no name,
+// which nothing can leave behind: on the target's file system where it can be, so that the
+// room it takes is the room the target needs, else in the folder for temporary files.
+int holdingFile(const std::string& folder)
+{
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    const char* temporaries = std::getenv("TMPDIR");
+    const std::string elsewhere = temporaries != nullptr && *temporaries != '\0' ? temporaries : "/tmp";
+    fd = ::open(elsewhere.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // A file system without nameless files: a named one, its name removed at once.
+    std::string pattern = elsewhere + "/.kestora-pdf.XXXXXX";
+    fd = temporary_file::create(pattern);
+    if (fd >= 0) temporary_file::remove();
+    return fd;
+}
+
+}  // namespace
+
+std::optional<OutputPlan> planOutput(const std::string& out, const struct stat& input, std::string& error)
+{
+    OutputPlan plan;
+    if (out == StandardStream) {
+        // A PDF's compressed bytes on a terminal show nothing, and some of them would be taken
+        // for the terminal's commands.
+        if (::isatty(STDOUT_FILENO)) {
+            error = "it is a terminal, which cannot show a PDF";
+            return std::nullopt;
+        }
+        // `--pdf in - >> in` would read the PDF it is writing.
+        if (::fstat(STDOUT_FILENO, &plan.was) == 0 && S_ISREG(plan.was.st_mode) && sameFile(plan.was, input)) {
+            error.clear();
+            return std::nullopt;
+        }
+        return plan;
+    }
+    plan.target = out;
+    for (int links = 0;; ++links) {
+        if (::lstat(plan.target.c_str(), &plan.was) != 0) {
+            if (errno != ENOENT) {
+                error = reason(errno);
+                return std::nullopt;
+            }
+            break;
+        }
+        if (!S_ISLNK(plan.was.st_mode)) {
+            plan.existed = true;
+            break;
+        }
+        if (links == MostLinks) {
+            error = reason(ELOOP);
+            return std::nullopt;
+        }
+        std::string leadsTo(static_cast<std::size_t>(plan.was.st_size > 0 ? plan.was.st_size : PATH_MAX) + 1, '\0');
+        ssize_t n = ::readlink(plan.target.c_str(), leadsTo.data(), leadsTo.size());
+        if (n < 0) {
+            error = reason(errno);
+            return std::nullopt;
+        }
+        leadsTo.resize(static_cast<std::size_t>(n));
+        plan.target = leadsTo.starts_with('/') ? leadsTo : folderOf(plan.target) + leadsTo;
+    }
+    if (plan.existed && sameFile(plan.was, input)) {
+        error.clear();
+        return std::nullopt;
+    }
+    const mode_t type = plan.was.st_mode & S_IFMT;
+    if (!plan.existed || type == S_IFREG) {
+        if (plan.existed && plan.was.st_nlink > 1) {
+            plan.way = OutputPlan::Way::InPlace;
+            return plan;
+        }
+        // The temporary file is made in the target's folder: one that is not there, or cannot
+        // be written, is found before the stream is read. An existing file the user may write
+        // in a folder the user may not is written in place, as any program that writes a file
+        // would.
+        std::string folder = folderOf(plan.target);
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+            if (plan.existed && errno == EACCES && ::access(plan.target.c_str(), W_OK) == 0) {
+                plan.way = OutputPlan::Way::InPlace;
+                return plan;
+            }
+            error = reason(errno);
+            return std::nullopt;
+        }
+        plan.way = OutputPlan::Way::Replace;
+        return plan;
+    }
+    switch (type) {
+    case S_IFDIR: error = reason(EISDIR); return std::nullopt;
+    case S_IFSOCK: plan.way = OutputPlan::Way::Socket; return plan;
+    default: plan.way = OutputPlan::Way::Straight; return plan;
+    }
+}
+
+PdfOutput::~PdfOutput()
+{
+    if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+    if (temporary_) temporary_file::remove();
+}
+
+bool PdfOutput::fail(int error)
+{
+    error_ = reason(error);
+    if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+    fd_ = -1;
+    if (temporary_) temporary_file::remove();
+    temporary_ = false;
+    return false;
+}
+
+bool PdfOutput::open()
+{
+    opened_ = true;
+    switch (plan_.way) {
+    case OutputPlan::Way::StandardOutput: fd_ = STDOUT_FILENO; return true;
+    case OutputPlan::Way::Straight:
+        fd_ = ::open(plan_.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        return fd_ >= 0 || fail(errno);
+    case OutputPlan::Way::Socket: fd_ = connectTo(plan_.target); return fd_ >= 0 || fail(errno);
+    case OutputPlan::Way::Replace:
+    case OutputPlan::Way::InPlace: break;
+    }
+    if (plan_.way == OutputPlan::Way::InPlace) {
+        fd_ = holdingFile(folderOf(plan_.target));
+        return fd_ >= 0 || fail(errno);
+    }
+    std::string::size_type slash = plan_.target.rfind('/');
+    std::string name = slash == std::string::npos ? plan_.target : plan_.target.substr(slash + 1);
+    std::string temporary = folderOf(plan_.target) + "." + name + ".XXXXXX";
+    fd_ = temporary_file::create(temporary);
+    if (fd_ < 0) return fail(errno);
+    temporary_ = true;
+    if (plan_.existed) {
+        // The owner first: a change of owner clears the set-user and set-group bits. Only the
+        // superuser gives a file away, and a user keeps a group only if in it: otherwise the
+        // new file is the user's, as any file the user writes anew.
+        if (::fchown(fd_, plan_.was.st_uid, plan_.was.st_gid) != 0 &&
+            ::fchown(fd_, static_cast<uid_t>(-1), plan_.was.st_gid) != 0) {
+        }
+        return ::fchmod(fd_, plan_.was.st_mode & 07777) == 0 || fail(errno);
+    }
+    // A new file gets the mode any new file of the user's gets, not mkstemp's private one.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(fd_, 0666 & ~mask) == 0 || fail(errno);
+}
+
+bool PdfOutput::write(std::string_view bytes)
+{
+    if (!opened_ && !open()) return false;
+    if (fd_ < 0) return false;
+    return writeAll(fd_, bytes) || fail(errno);
+}
+
+bool PdfOutput::copyInPlace()
+{
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (size < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return fail(errno);
+    int target = ::open(plan_.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (target < 0) return fail(errno);
+    // The room first: a disk or a file-size limit too small for the PDF refuses it here, before
+    // a byte of the old file is overwritten. A file system that cannot reserve room is written
+    // all the same.
+    bool ok = ::fallocate(target, 0, 0, size) == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+    char piece[65536];
+    while (ok) {
+        ssize_t n = ::read(fd_, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = writeAll(target, std::string_view(piece, static_cast<std::size_t>(n)));
+    }
+    ok = ok && ::ftruncate(target, size) == 0;
+    int failure = errno;
+    if (::close(target) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) return fail(failure);
+    ::close(fd_);
+    fd_ = -1;
+    return true;
+}
+
+bool PdfOutput::commit()
+{
+    if (!opened_ || fd_ < 0) return false;
+    if (plan_.way == OutputPlan::Way::StandardOutput) return true;
+    if (plan_.way == OutputPlan::Way::InPlace) return copyInPlace();
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return fail(errno);
+    if (plan_.way != OutputPlan::Way::Replace) return true;
+    if (!temporary_file::renameTo(plan_.target)) return fail(errno);
+    temporary_ = false;
+    return true;
+}
+
+}  // namespace kestora

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""A terminal of 80x24 at start, played by this test on a pseudo-terminal: one that answers
+xterm's size report and takes its resize request is asked once for 25 rows, grows and is asked
+for its 80x24 again however the program ends (after the farewell, an error report, SIGTERM or
+SIGHUP); one that answers but does not grow, or does not
+answer, shows the size message as before; KESTORA_SCREEN=noresize, screen (STY) and tmux
+(TMUX) never ask.
+
+    grow_terminal_test.py PATH-OF-KESTORA BUILD-FOLDER
+"""
+import fcntl
+import re
+import os
+import pty
+import select
+import signal
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+PROBE = b"\x1b[18t\x1b[c"
+GROW = b"\x1b[8;25;80t"
+SIZE_BACK = b"\x1b[8;24;80t"
+ANY_RESIZE = re.compile(rb"\x1b\[8;\d+;\d+t")
+SIZE_MESSAGE = b"Please make it larger."
+MENU = b"Enter Selection"
+FAREWELL = b"I hoped this software package"
+ENVIRONMENT = {"TERM": "xterm", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin"}
+
+
+def set_size(fd, rows, cols):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
+
+class Terminal:
+    """The program on a pseudo-terminal of 80x24. `answers`: the terminal answers the size
+    report and the device attributes; `grows`: it takes the resize request."""
+
+    def __init__(self, program, work, answers, grows, environment=None):
+        self.answers, self.grows, self.output, self.seen = answers, grows, b"", 0
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.chdir(work)
+                # The program starts on a terminal of 80x24 already, as from a shell.
+                while struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))[:2] != (24, 80):
+                    time.sleep(0.01)
+                fd = os.open(os.path.join(work, "stderr"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+                os.dup2(fd, 2)
+                os.execve(program, [program], {**ENVIRONMENT, "KESTORA_PRINTER": os.path.join(work, "LPT1"),
+                                               **(environment or {})})
+            finally:
+                os._exit(100)
+        set_size(self.fd, 24, 80)
+        self.status = None
+
+    def pump(self, seconds):
+        """Reads what the program writes for up to `seconds`, answering as the terminal would."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and self.status is None:
+            ready, _, _ = select.select([self.fd], [], [], 0.02)
+            if ready:
+                try:
+                    self.output += os.read(self.fd, 65536)
+                except OSError:
+                    pass
+            new = self.output[self.seen:]
+            self.seen = len(self.output)
+            if self.answers and b"\x1b[18t" in new:
+                os.write(self.fd, b"\x1b[8;24;80t")
+            if self.answers and b"\x1b[c" in new:
+                os.write(self.fd, b"\x1b[?62;22c")
+            if self.grows and GROW in new:
+                set_size(self.fd, 25, 80)
+            done, raw = os.waitpid(self.pid, os.WNOHANG)
+            if done:
+                self.status = os.waitstatus_to_exitcode(raw)
+
+    def until(self, text, seconds=5):
+        deadline = time.monotonic() + seconds
+        while text not in self.output and time.monotonic() < deadline and self.status is None:
+            self.pump(0.05)
+        return text in self.output
+
+    def type(self, keys):
+        os.write(self.fd, keys)
+
+    def end(self, seconds=5):
+        deadline = time.monotonic() + seconds
+        while self.status is None and time.monotonic() < deadline:
+            self.pump(0.05)
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        try:
+            while True:
+                more = os.read(self.fd, 65536)
+                if not more:
+                    break
+                self.output += more
+        except OSError:
+            pass
+        os.close(self.fd)
+        return self.status
+
+
+def through_the_menu(terminal):
+    """Title, introduction, menu and farewell, each waited for before its key."""
+    problems = []
+    for wanted, keys in ((b"V A R N O K", b" "), (b"KESTORA", b" "), (MENU, b"\r"), (FAREWELL, b" ")):
+        if not terminal.until(wanted):
+            problems.append(f"never showed {wanted!r}")
+            break
+        terminal.pump(0.1)
+        terminal.type(keys)
+    return problems
+
+
+def grows_and_gives_back(program, work):
+    terminal = Terminal(program, work, answers=True, grows=True)
+    problems = through_the_menu(terminal)
+    status = terminal.end()
+    out = terminal.output
+    if status != 0:
+        with open(os.path.join(work, "stderr"), errors="replace") as f:
+            problems.append(f"exit status {status}, standard error: {f.read()[:2000]}")
+    if out.count(PROBE) != 1 or out.count(GROW) != 1:
+        problems.append(f"asked {out.count(PROBE)} times and requested 25 rows {out.count(GROW)} times, not once")
+    if SIZE_MESSAGE in out:
+        problems.append("the size message was shown")
+    if SIZE_BACK not in out[out.rfind(FAREWELL):]:
+        problems.append("the earlier size was not asked for at the end")
+    return problems
+
+
+def signal_gives_back(program, work, number):
+    terminal = Terminal(program, work, answers=True, grows=True)
+    problems = [] if terminal.until(b"V A R N O K") else ["never showed the title"]
+    terminal.pump(0.1)
+    os.kill(terminal.pid, number)
+    status = terminal.end()
+    if status != -number:
+        problems.append(f"exit status {status}, not the signal {number}")
+    if SIZE_BACK not in terminal.output[terminal.output.find(GROW) + len(GROW):]:
+        problems.append("the earlier size was not asked for when the signal ended the program")
+    return problems
+
+
+def error_report_gives_back(program, work):
+    """A printer that cannot be made ends the program with its error report, after a key."""
+    terminal = Terminal(program, work, answers=True, grows=True,
+                        environment={"KESTORA_PRINTER": os.path.join(work, "missing", "LPT1")})
+    problems = [] if terminal.until(b"ERROR 022") and terminal.until(b"Type any key") else ["no error report"]
+    terminal.pump(0.1)
+    terminal.type(b" ")
+    status = terminal.end()
+    if status != 1:
+        problems.append(f"exit status {status}, not 1")
+    if SIZE_BACK not in terminal.output[terminal.output.find(b"ERROR 022"):]:
+        problems.append("the earlier size was not asked for after the error report")
+    return problems
+
+
+def answers_but_does_not_grow(program, work):
+    terminal = Terminal(program, work, answers=True, grows=False)
+    problems = [] if terminal.until(SIZE_MESSAGE) else ["no size message"]
+    terminal.type(b"\x03")
+    status = terminal.end()
+    if status != 1:
+        problems.append(f"exit status {status}, not 1")
+    if terminal.output.count(GROW) != 1:
+        problems.append("25 rows were not requested once")
+    if SIZE_BACK not in terminal.output[terminal.output.find(SIZE_MESSAGE):]:
+        problems.append("the earlier size was not asked for after Ctrl-C at the size message")
+    return problems
+
+
+def never_asked_silent(program, work):
+    """The probe goes out but nothing answers: no request, the size message."""
+    terminal = Terminal(program, work, answers=False, grows=True)
+    problems = [] if terminal.until(SIZE_MESSAGE) else ["no size message"]
+    terminal.type(b"\x03")
+    status = terminal.end()
+    if status != 1:
+        problems.append(f"exit status {status}, not 1")
+    if PROBE not in terminal.output:
+        problems.append("the size report was not asked for")
+    if ANY_RESIZE.search(terminal.output):
+        problems.append("a size was requested of a terminal that did not answer")
+    return problems
+
+
+def never_asked_quiet(program, work, environment):
+    """Nothing is asked at all, and the answers a terminal might give are never needed."""
+    terminal = Terminal(program, work, answers=True, grows=True, environment=environment)
+    problems = [] if terminal.until(SIZE_MESSAGE) else ["no size message"]
+    terminal.type(b"\x03")
+    status = terminal.end()
+    if status != 1:
+        problems.append(f"exit status {status}, not 1")
+    if PROBE in terminal.output or ANY_RESIZE.search(terminal.output):
+        problems.append("the terminal was asked about its size")
+    return problems
+
+
+CASES = [
+    ("an answering terminal grows to 80x25, and is 80x24 again after the farewell", grows_and_gives_back),
+    ("SIGTERM after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGTERM)),
+    ("SIGHUP after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGHUP)),
+    ("after growing, the error report's end asks for 80x24 again", error_report_gives_back),
+    ("a terminal that answers but does not grow shows the size message", answers_but_does_not_grow),
+    ("a terminal that does not answer is not asked to grow", never_asked_silent),
+    ("KESTORA_SCREEN=noresize never asks", lambda p, w: never_asked_quiet(p, w, {"KESTORA_SCREEN": "noresize"})),
+    ("inside screen (STY set) never asks", lambda p, w: never_asked_quiet(p, w, {"STY": "1.pts-0.host"})),
+    ("inside tmux (TMUX set) never asks", lambda p, w: never_asked_quiet(p, w, {"TMUX": "/tmp/tmux-0/default,1,0"})),
+]
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    failed = 0
+    for name, case in CASES:
+        with tempfile.TemporaryDirectory() as work:
+            problems = case(program, work)
+        print(("FAIL " if problems else "ok   ") + name + "".join("\n     " + p for p in problems))
+        failed += bool(problems)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
