@@ -1,5 +1,7 @@
-# Thin wrapper over CMake: `make run` builds and launches KESTORA, `make install` installs it,
-# `make test` builds and runs every test.
+# Thin wrapper over CMake: `make run` builds and launches KESTORA, `make test` builds and runs
+# every test, `make install` / `make uninstall` put the program in PREFIX and take it out again,
+# `make package` makes its Debian package. Each first installs the Debian packages it needs
+# (packaging/debian-packages, through packaging/deps.sh; DEPS=skip leaves that out).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -7,27 +9,63 @@ CMAKE_FLAGS ?=
 PROGRAM_BUILD ?= build-release
 PREFIX ?= /usr/local
 
-.PHONY: all build program run install test bench clean test-sanitize fuzz-build fuzz format format-check
+# CMake's progress only: the build's own makes would otherwise tell every folder they enter.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all build program run install uninstall package deps deps-test deps-package test bench \
+	clean test-sanitize fuzz-build fuzz format format-check
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
+deps:
+	@packaging/deps.sh build
+deps-test:
+	@packaging/deps.sh build test
+deps-package:
+	@packaging/deps.sh build package
+
+# A build folder counts as configured once the configure has generated its build system (every
+# generator writes cmake_install.cmake then), not once CMakeCache.txt is there: a configure that
+# stopped half-way leaves the cache behind, and the next `make run` must configure again.
+$(BUILD)/cmake_install.cmake: | deps-test
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-build: $(BUILD)/CMakeCache.txt
+build: $(BUILD)/cmake_install.cmake
 	cmake --build $(BUILD) -j $(JOBS)
 
-$(PROGRAM_BUILD)/CMakeCache.txt:
+$(PROGRAM_BUILD)/cmake_install.cmake: | deps
 	cmake -S . -B $(PROGRAM_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 
-program: $(PROGRAM_BUILD)/CMakeCache.txt
+program: $(PROGRAM_BUILD)/cmake_install.cmake
 	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target kestora
 
 run: program
 	./$(PROGRAM_BUILD)/kestora
 
+# What each install put where is kept beside the build (from CMake's install manifest), so that
+# `make uninstall` with the same PREFIX (and DESTDIR) removes exactly those files.
 install: program
-	cmake --install $(PROGRAM_BUILD) --prefix $(PREFIX)
+	cmake --install $(PROGRAM_BUILD) --prefix $(PREFIX) --strip
+	@packaging/install-record.sh add $(PROGRAM_BUILD)
+
+uninstall:
+	@packaging/install-record.sh remove $(PROGRAM_BUILD) "$(DESTDIR)$(PREFIX)"
+
+# The Debian package kestora_VERSION_ARCH.deb, in PACKAGE_BUILD, checked by lintian where it is
+# installed: the Release program again, in a folder of its own, as Debian links its libraries
+# (terminfo, libpaper and zlib shared, not in the program).
+PACKAGE_BUILD ?= build-package
+
+# It is compiled and linked with Debian's hardening flags, as dpkg-buildflags gives them to
+# every Debian package (CMake takes CXXFLAGS and LDFLAGS at the first configure).
+$(PACKAGE_BUILD)/cmake_install.cmake: | deps-package
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	CXXFLAGS="$$CPPFLAGS $$CXXFLAGS" cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF -DKESTORA_STATIC_LIBRARIES=OFF $(CMAKE_FLAGS)
+
+package: $(PACKAGE_BUILD)/cmake_install.cmake
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kestora
+	@packaging/make-package.sh $(PACKAGE_BUILD)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -36,7 +74,7 @@ bench: build
 	./$(BUILD)/kestora_bench
 
 clean:
-	rm -rf $(BUILD) $(PROGRAM_BUILD)
+	rm -rf $(BUILD) $(PROGRAM_BUILD) $(PACKAGE_BUILD)
 
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build
 # folder of its own: build-asan, or BUILD when it is given on the command line. Test programs
@@ -49,7 +87,7 @@ SANITIZE_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1 \
 SANITIZE_SIGNAL_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-test-sanitize:
+test-sanitize: deps-test
 	cmake -S . -B $(SANITIZE_BUILD) -DKESTORA_SANITIZE=ON -DKESTORA_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$|^tmux[.]'
