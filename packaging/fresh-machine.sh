@@ -141,8 +141,10 @@ said=$(in_chroot "$one" sh -c 'cd /src/kestora && cmake -S . -B build-release -D
 status=$?
 set -e
 [ $status != 0 ] || fail "the configure found libpaper on a machine without it"
-grep -q "install the Debian package libpaper-dev" <<<"$said" || { echo "$said" >&2; fail "the configure did not name libpaper-dev"; }
-grep "libpaper-dev" <<<"$said" | head -2 | sed 's/^/    /'
+# CMake wraps its messages: the words are looked for across the lines.
+sentence=$(tr -s ' \n' '  ' <<<"$said" | grep -o "[^:]*not found: install the Debian package [^ ]*" | head -1)
+[[ $sentence == *"install the Debian package libpaper-dev" ]] || { echo "$said" >&2; fail "the configure did not name libpaper-dev"; }
+echo "    $sentence"
 [ -f "$one/src/kestora/build-release/CMakeCache.txt" ] || fail "no half-made build-release/ to rerun over"
 took
 
