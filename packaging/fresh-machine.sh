@@ -208,8 +208,11 @@ left=$(in_chroot "$two" bash -c 'while read -r path; do
 # Not even its configuration is left for a purge: dpkg no longer knows it.
 state=$(in_chroot "$two" dpkg-query -W -f '${db:Status-Abbrev}' kestora 2>/dev/null || true)
 [[ -z $state || $state == [up]n* ]] || fail "after apt-get remove dpkg still has kestora as '$state'"
-# The packages it pulled in keep their configuration files after a plain autoremove.
-in_chroot "$two" apt-get autoremove --purge -y -q >/dev/null
+# The packages it pulled in keep their configuration files after a plain autoremove, and one
+# that a package of the base system suggests (sensible-utils) is kept unless apt is told to
+# take those too.
+in_chroot "$two" apt-get autoremove --purge -y -q -o APT::AutoRemove::SuggestsImportant=false \
+  -o APT::AutoRemove::RecommendsImportant=false >/dev/null
 packages >"$work/packages.after"
 diff "$work/packages.before" "$work/packages.after" >/dev/null ||
   fail "after remove and autoremove the packages differ: $(diff "$work/packages.before" "$work/packages.after" | grep '^[<>]' | tr '\n' ' ')"
