@@ -15,7 +15,7 @@
 #   - `make package` builds the .deb, lintian finding no error.
 # Machine 2 is a bare minbase chroot: `apt-get install ./kestora_*.deb` pulls in what the
 # program needs, `kestora --version` runs, `apt-get remove kestora` leaves none of its files,
-# and autoremove then takes what it pulled in.
+# and `apt-get autoremove --purge` then takes what it pulled in.
 #
 # --ci replaces `make test` and the run in tmux by `make program` (the dependency step, the
 # configure and the program's build), so that a 2-core CI keeps within its time.
@@ -141,8 +141,10 @@ said=$(in_chroot "$one" sh -c 'cd /src/kestora && cmake -S . -B build-release -D
 status=$?
 set -e
 [ $status != 0 ] || fail "the configure found libpaper on a machine without it"
-grep -q "install the Debian package libpaper-dev" <<<"$said" || { echo "$said" >&2; fail "the configure did not name libpaper-dev"; }
-grep "libpaper-dev" <<<"$said" | head -2 | sed 's/^/    /'
+# CMake wraps its messages: the words are looked for across the lines.
+sentence=$(tr -s ' \n' '  ' <<<"$said" | grep -o "[^:]*not found: install the Debian package [^ ]*" | head -1)
+[[ $sentence == *"install the Debian package libpaper-dev" ]] || { echo "$said" >&2; fail "the configure did not name libpaper-dev"; }
+echo "    $sentence"
 [ -f "$one/src/kestora/build-release/CMakeCache.txt" ] || fail "no half-made build-release/ to rerun over"
 took
 
@@ -189,7 +191,9 @@ took
 step "machine 2: bare Debian 12 minbase; apt-get install ./$deb"
 two=$(machine two "$(base_of $suite-minbase)")
 cp "$work/$deb" "$two/root/"
-in_chroot "$two" dpkg-query -W -f '${Package}\n' | sort >"$work/packages.before"
+# The packages on the machine, in whatever state (installed, or only their configuration left).
+packages() { in_chroot "$two" dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | grep -v '^[up]n' | sort; }
+packages >"$work/packages.before"
 in_chroot "$two" sh -c "cd /root && apt-get update -q && apt-get install -y -q ./$deb" >"$work/install.log" 2>&1 ||
   { tail -30 "$work/install.log" >&2; fail "apt-get install ./$deb"; }
 version=$(in_chroot "$two" kestora --version) || fail "kestora --version"
@@ -201,13 +205,18 @@ in_chroot "$two" apt-get remove -y -q kestora >"$work/remove.log" 2>&1 || { cat 
 left=$(in_chroot "$two" bash -c 'while read -r path; do
   [ ! -e "$path" ] || dpkg-query -S "$path" >/dev/null 2>&1 || echo "$path"; done' <"$work/files")
 [ -z "$left" ] || fail "apt-get remove kestora left $left"
-in_chroot "$two" dpkg-query -W -f '${db:Status-Abbrev}' kestora 2>/dev/null | grep -q '^ii' &&
-  fail "kestora is still installed"
-in_chroot "$two" apt-get autoremove -y -q >/dev/null
-in_chroot "$two" dpkg-query -W -f '${Package}\n' | sort >"$work/packages.after"
+# Not even its configuration is left for a purge: dpkg no longer knows it.
+state=$(in_chroot "$two" dpkg-query -W -f '${db:Status-Abbrev}' kestora 2>/dev/null || true)
+[[ -z $state || $state == [up]n* ]] || fail "after apt-get remove dpkg still has kestora as '$state'"
+# The packages it pulled in keep their configuration files after a plain autoremove, and one
+# that a package of the base system suggests (sensible-utils) is kept unless apt is told to
+# take those too.
+in_chroot "$two" apt-get autoremove --purge -y -q -o APT::AutoRemove::SuggestsImportant=false \
+  -o APT::AutoRemove::RecommendsImportant=false >/dev/null
+packages >"$work/packages.after"
 diff "$work/packages.before" "$work/packages.after" >/dev/null ||
   fail "after remove and autoremove the packages differ: $(diff "$work/packages.before" "$work/packages.after" | grep '^[<>]' | tr '\n' ' ')"
-echo "    removed: none of its $(grep -c . "$work/files") paths is left but the system's own folders; autoremove took what it pulled in"
+echo "    removed: none of its $(grep -c . "$work/files") paths is left but the system's own folders; autoremove --purge took what it pulled in"
 rm -rf "${two:?}"
 took
 
