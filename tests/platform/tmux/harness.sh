@@ -47,7 +47,8 @@
 
 TMX_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 TMX_DIR=$(mktemp -d /tmp/kst-tmux.XXXXXX)
-TMX_SOCKET="$TMX_DIR/socket"
+TMX_SOCKET="$TMX_DIR/socket.0"
+TMX_STARTS=0
 TMX_TERM=
 TMX_NO_COLOR=
 TMX_PASSED=0
@@ -82,6 +83,12 @@ tmx_start() {
     done
     [ "${1:-}" = -- ] && shift
     TMX_TERM=$term
+    # Each start gets a server of its own on a new socket: a server told to stop by the previous
+    # check may still be going away, and a client that reaches it gets "server exited
+    # unexpectedly" instead of a new session (seen on a loaded machine).
+    tmx_stop
+    TMX_STARTS=$((TMX_STARTS + 1))
+    TMX_SOCKET="$TMX_DIR/socket.$TMX_STARTS"
     rm -f "$TMX_DIR"/status "$TMX_DIR"/modes.* "$TMX_DIR"/resume
     cat > "$TMX_DIR/tmux.conf" <<EOF
 set -s escape-time 0
