@@ -4,7 +4,8 @@
 // the table below (its value modulo the table's size) when it is below 0x80, and from 0x80 on
 // marks the keys that follow as typed ahead, so that the keyboard poll sees them while the
 // program is busy: 0x80 the next key, 0x81 the next two, up to 0xFF the next 128, enough to
-// run past the keyboard buffer. An escape at the very end of the input is dropped.
+// run past the keyboard buffer; 0x7E is a click, on the row and column that the next two bytes
+// give (modulo the screen's size). An escape at the very end of the input is dropped.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace kestora::fuzz {
 
 inline constexpr std::uint8_t EscapeByte = 0x00;
 inline constexpr std::uint8_t TypeAheadFrom = 0x80;
+inline constexpr std::uint8_t ClickByte = 0x7E;
 
 // The keys that no single byte gives: the editor's extended keys, the function keys, a few
 // character keys that matter to it, the character 255 and a scan code nothing handles.
@@ -54,6 +56,13 @@ inline std::vector<ScriptedKey> decodeKeys(const std::uint8_t* data, std::size_t
         std::uint8_t e = data[i];
         if (e >= TypeAheadFrom) {
             ahead = std::size_t{e} - TypeAheadFrom + 1;
+            continue;
+        }
+        if (e == ClickByte) {
+            if (i + 2 >= size) break;
+            keys.push_back({clickAt(data[i + 1] % ScreenRows, data[i + 2] % ScreenCols), ahead > 0});
+            if (ahead > 0) --ahead;
+            i += 2;
             continue;
         }
         keys.push_back({ExtendedKeys[e % ExtendedKeys.size()], ahead > 0});

@@ -1,14 +1,16 @@
 // The terminal's key decoder under arbitrary input bytes cut into arbitrary reads.
 //
-// Input: a mode byte (bit 0: UTF-8, else Latin-1); a byte n, then n % 16 read lengths (each
+// Input: a mode byte (bit 0: UTF-8, else Latin-1; bit 1: the terminal's own key strings of a
+// made-up entry join the table; bit 2: the screen stands away from the terminal's top left,
+// as on a larger terminal); a byte n, then n % 16 read lengths (each
 // byte b is a read of b + 1 bytes, the lengths taken in turn); the rest is what the terminal
 // sends. The stream is decoded three ways: in one read, in the reads the input gives, and one
 // byte at a time.
 //
 // Checked: the three give the same keys, so a key never depends on where a read() happened to
-// cut the stream; every key is a character (1 to 255) or a scan code times 256 within the
-// PC's extended codes; once the escape delay has run out (expire()), nothing is held, and the
-// next byte is decoded as if from the start.
+// cut the stream; every key is a character (1 to 255), a scan code times 256 within the PC's
+// extended codes or a click on a cell of the screen; once the escape delay has run out
+// (expire()), nothing is held, and the next byte is decoded as if from the start.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,8 +37,37 @@ constexpr std::size_t MaxReadLengths = 16;
     std::abort();
 }
 
+// Key strings as a terminal's entry might give them: some the decoder reads itself, some it
+// does not (Esc and a letter, a prefix of another string, private parameters, an intermediate).
+const KeyDecoder::TerminalKey TerminalKeys[] = {
+    {"\x1b"
+     "A",
+     KeyCode::Up},
+    {"\x1b"
+     "Ab",
+     KeyCode::Down},
+    {"\x1b"
+     "b5",
+     KeyCode::F5},
+    {"\x1b\x1b[A", KeyCode::AltUp},
+    {"\x1b[25~", KeyCode::F11},
+    {"\x1b[?5x", KeyCode::F9},
+    {"\x1b[1 q", KeyCode::F10},
+    {"\x1b[11~", KeyCode::F5},
+    {"\x1bOw", KeyCode::Home},
+};
+
+KeyDecoder decoderFor(std::uint8_t mode)
+{
+    KeyDecoder decoder((mode & 1) != 0);
+    if (mode & 2) decoder.addTerminalKeys(TerminalKeys);
+    if (mode & 4) decoder.setScreenOrigin(7, 20);
+    return decoder;
+}
+
 bool validKey(KeyCode key)
 {
+    if (kestora::isClick(key)) return true;
     const std::uint16_t code = kestora::codeOf(key);
     if (code >= 1 && code <= 0xFF) return true;
     const std::uint16_t scan = static_cast<std::uint16_t>(code >> 8);
@@ -56,19 +87,19 @@ void expireAndCheck(KeyDecoder& decoder, std::vector<KeyCode>& keys)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
-    const bool utf8 = (data[0] & 1) != 0;
+    const std::uint8_t mode = data[0];
     const std::size_t lengthCount = data[1] % MaxReadLengths;
     if (size < 2 + lengthCount) return 0;
     const std::uint8_t* lengths = data + 2;
     const std::string_view stream(reinterpret_cast<const char*>(data + 2 + lengthCount), size - 2 - lengthCount);
 
     std::vector<KeyCode> whole;
-    KeyDecoder one(utf8);
+    KeyDecoder one = decoderFor(mode);
     one.feed(stream, whole);
     expireAndCheck(one, whole);
 
     std::vector<KeyCode> chunked;
-    KeyDecoder reads(utf8);
+    KeyDecoder reads = decoderFor(mode);
     std::size_t at = 0;
     for (std::size_t i = 0; at < stream.size(); ++i) {
         const std::size_t length = lengthCount == 0 ? stream.size() : std::size_t{lengths[i % lengthCount]} + 1;
@@ -79,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expireAndCheck(reads, chunked);
 
     std::vector<KeyCode> bytewise;
-    KeyDecoder single(utf8);
+    KeyDecoder single = decoderFor(mode);
     for (char c : stream) single.feed(static_cast<std::uint8_t>(c), bytewise);
     expireAndCheck(single, bytewise);
 

@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -18,7 +19,9 @@ constexpr std::uint8_t Ctrl = 4;
 
 // One key sequence form. The introducer is '[' for CSI, 'O' for SS3 and 'L' for the Linux
 // console's "ESC [ [ letter" function keys. '~' stands for the whole "CSI number final" family:
-// rxvt ends the same numbers with '^' (Ctrl), '$' (Shift) or '@' (Ctrl and Shift).
+// rxvt ends the same numbers with '^' (Ctrl), '$' (Shift) or '@' (Ctrl and Shift). Mouse
+// reports have '<' (CSI <, the SGR form) or 'M' (CSI M and three bytes, the older form), their
+// number being the report's button.
 struct SequenceForm {
     char introducer;
     char final;
@@ -27,36 +30,28 @@ struct SequenceForm {
     std::uint8_t implied;  // modifiers the form carries by itself
 };
 
+// Where a form's letter follows CSI and SS3 alike (normal and application cursor mode).
+constexpr char CsiOrSs3 = '*';
+
 constexpr std::array SequenceForms = {
-    // Cursor keys: normal mode (CSI), application mode (SS3), rxvt's shifted and Ctrl forms.
-    SequenceForm{'[', 'A', 0, KeyCode::Up, 0},
-    SequenceForm{'[', 'B', 0, KeyCode::Down, 0},
-    SequenceForm{'[', 'C', 0, KeyCode::Right, 0},
-    SequenceForm{'[', 'D', 0, KeyCode::Left, 0},
-    SequenceForm{'[', 'E', 0, KeyCode::Center, 0},  // keypad 5 without NumLock
-    SequenceForm{'[', 'G', 0, KeyCode::Center, 0},  // the same on the Linux console
-    SequenceForm{'[', 'H', 0, KeyCode::Home, 0},
-    SequenceForm{'[', 'F', 0, KeyCode::End, 0},
-    SequenceForm{'[', 'P', 0, KeyCode::F1, 0},  // xterm's modified F1 to F4: CSI 1;m P
-    SequenceForm{'[', 'Q', 0, KeyCode::F2, 0},
-    SequenceForm{'[', 'R', 0, KeyCode::F3, 0},
-    SequenceForm{'[', 'S', 0, KeyCode::F4, 0},
+    // Cursor keys in either mode, then rxvt's shifted (CSI) and Ctrl (SS3) forms.
+    SequenceForm{CsiOrSs3, 'A', 0, KeyCode::Up, 0},
+    SequenceForm{CsiOrSs3, 'B', 0, KeyCode::Down, 0},
+    SequenceForm{CsiOrSs3, 'C', 0, KeyCode::Right, 0},
+    SequenceForm{CsiOrSs3, 'D', 0, KeyCode::Left, 0},
+    SequenceForm{CsiOrSs3, 'E', 0, KeyCode::Center, 0},  // keypad 5 without NumLock
+    SequenceForm{'[', 'G', 0, KeyCode::Center, 0},       // the same on the Linux console
+    SequenceForm{CsiOrSs3, 'H', 0, KeyCode::Home, 0},
+    SequenceForm{CsiOrSs3, 'F', 0, KeyCode::End, 0},
+    SequenceForm{CsiOrSs3, 'P', 0, KeyCode::F1, 0},  // with CSI, xterm's modified F1 to F4: CSI 1;m P
+    SequenceForm{CsiOrSs3, 'Q', 0, KeyCode::F2, 0},
+    SequenceForm{CsiOrSs3, 'R', 0, KeyCode::F3, 0},
+    SequenceForm{CsiOrSs3, 'S', 0, KeyCode::F4, 0},
     SequenceForm{'[', 'Z', 0, KeyCode::ShiftTab, 0},
     SequenceForm{'[', 'a', 0, KeyCode::Up, Shift},
     SequenceForm{'[', 'b', 0, KeyCode::Down, Shift},
     SequenceForm{'[', 'c', 0, KeyCode::Right, Shift},
     SequenceForm{'[', 'd', 0, KeyCode::Left, Shift},
-    SequenceForm{'O', 'A', 0, KeyCode::Up, 0},
-    SequenceForm{'O', 'B', 0, KeyCode::Down, 0},
-    SequenceForm{'O', 'C', 0, KeyCode::Right, 0},
-    SequenceForm{'O', 'D', 0, KeyCode::Left, 0},
-    SequenceForm{'O', 'E', 0, KeyCode::Center, 0},
-    SequenceForm{'O', 'H', 0, KeyCode::Home, 0},
-    SequenceForm{'O', 'F', 0, KeyCode::End, 0},
-    SequenceForm{'O', 'P', 0, KeyCode::F1, 0},
-    SequenceForm{'O', 'Q', 0, KeyCode::F2, 0},
-    SequenceForm{'O', 'R', 0, KeyCode::F3, 0},
-    SequenceForm{'O', 'S', 0, KeyCode::F4, 0},
     SequenceForm{'O', 'a', 0, KeyCode::Up, Ctrl},
     SequenceForm{'O', 'b', 0, KeyCode::Down, Ctrl},
     SequenceForm{'O', 'c', 0, KeyCode::Right, Ctrl},
@@ -108,6 +103,11 @@ constexpr std::array SequenceForms = {
     SequenceForm{'L', 'C', 0, KeyCode::F3, 0},
     SequenceForm{'L', 'D', 0, KeyCode::F4, 0},
     SequenceForm{'L', 'E', 0, KeyCode::F5, 0},
+    // The left button pressed, without Shift, Alt or Ctrl (which add 4, 8 and 16 to the
+    // button): a click on the cell the report names. Every other report (a release, the
+    // other buttons, the wheel, a modified click) is dropped whole.
+    SequenceForm{'<', 'M', 0, KeyCode::Click, 0},
+    SequenceForm{'M', 'M', 0, KeyCode::Click, 0},
 };
 
 // What a PC keyboard gives for a key held with Shift, Ctrl or Alt. None means the PC has no
@@ -177,16 +177,14 @@ std::optional<KeyCode> withModifiers(KeyCode key, std::uint8_t modifiers)
 // Anything else (private markers such as '?' or '>') makes the sequence one we do not know.
 struct Parameters {
     int count = 0;
-    int first = 0;
-    int second = 0;
+    std::array<int, 3> values{};
 };
 
 std::optional<Parameters> parseParameters(std::string_view text)
 {
     Parameters result;
     if (text.empty()) return result;
-    int values[2] = {0, 0};
-    int index = 0;
+    std::size_t index = 0;
     bool subParameter = false;
     for (char c : text) {
         if (c == ';') {
@@ -199,13 +197,11 @@ std::optional<Parameters> parseParameters(std::string_view text)
             continue;
         }
         if (c < '0' || c > '9') return std::nullopt;
-        if (subParameter || index >= 2) continue;
-        values[index] = values[index] * 10 + (c - '0');
-        if (values[index] > 9999) return std::nullopt;
+        if (subParameter || index >= result.values.size()) continue;
+        result.values[index] = result.values[index] * 10 + (c - '0');
+        if (result.values[index] > 9999) return std::nullopt;
     }
-    result.count = index + 1;
-    result.first = values[0];
-    result.second = values[1];
+    result.count = static_cast<int>(index) + 1;
     return result;
 }
 
@@ -219,14 +215,63 @@ std::uint8_t modifierBits(int parameter)
     return result;
 }
 
+const SequenceForm* formOf(char introducer, char final, int number)
+{
+    const bool cursorForm = introducer == '[' || introducer == 'O';
+    for (const SequenceForm& row : SequenceForms) {
+        const bool introduced = row.introducer == introducer || (row.introducer == CsiOrSs3 && cursorForm);
+        if (introduced && row.final == final && row.number == number) return &row;
+    }
+    return nullptr;
+}
+
+bool isParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool isIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool isFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
 }  // namespace
 
 void KeyDecoder::reset()
 {
     state_ = State::Ground;
-    paramLength_ = 0;
+    heldLength_ = 0;
+    parametersFrom_ = 0;
     intermediate_ = false;
     continuationLeft_ = 0;
+}
+
+void KeyDecoder::addTerminalKeys(std::span<const TerminalKey> keys)
+{
+    // The decoder's own table wins: a string it reads as one key by itself keeps that key.
+    KeyDecoder own(utf8_);
+    std::vector<KeyCode> ownKeys;
+    ownKeys.reserve(MaxHeld + 1);  // a byte gives at most one key, an Esc before it another
+    for (const TerminalKey& entry : keys) {
+        if (learnedCount_ == learned_.size()) return;
+        const std::string_view bytes = entry.bytes;
+        if (bytes.size() < 2 || bytes.size() > MaxHeld || static_cast<std::uint8_t>(bytes[0]) != Esc) continue;
+        own.reset();
+        ownKeys.clear();
+        own.feed(bytes, ownKeys);
+        if (ownKeys.size() == 1 && !own.pending()) continue;
+        if (learned(bytes, false) != nullptr) continue;  // the first string given for it stays
+        LearnedKey& row = learned_[learnedCount_++];
+        std::copy(bytes.begin(), bytes.end(), row.bytes.begin());
+        row.length = static_cast<std::uint8_t>(bytes.size());
+        row.key = entry.key;
+    }
+}
+
+// The terminal key string that is `bytes`, or with `prefix` one that begins with them and is
+// longer.
+const KeyDecoder::LearnedKey* KeyDecoder::learned(std::string_view bytes, bool prefix) const
+{
+    for (std::size_t i = 0; i < learnedCount_; ++i) {
+        const std::string_view candidate = learned_[i].view();
+        if (prefix ? candidate.size() > bytes.size() && candidate.starts_with(bytes) : candidate == bytes)
+            return &learned_[i];
+    }
+    return nullptr;
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<KeyCode>& keys)
@@ -236,14 +281,64 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyCode>& keys)
 
 void KeyDecoder::expire(std::vector<KeyCode>& keys)
 {
-    if (state_ == State::Escape) keys.push_back(KeyCode::Esc);
+    switch (state_) {
+    case State::Escape: keys.push_back(KeyCode::Esc); break;
+    case State::TerminalKey:
+        // What began like one of the terminal's strings is read by the decoder's own rules; that
+        // may hold bytes again (an Esc among them), which the delay has run out for as well.
+        releaseHeld(keys);
+        expire(keys);
+        return;
+    case State::Csi:
+        // A mouse report cut by the delay (a slow link) must not end as typed digits: what is
+        // left of it is skipped when it comes.
+        if (heldLength_ > parametersFrom_ && held_[parametersFrom_] == '<') {
+            reset();
+            state_ = State::MouseTail;
+            return;
+        }
+        break;
+    default: break;
+    }
     reset();
+}
+
+void KeyDecoder::hold(std::uint8_t byte)
+{
+    if (heldLength_ < held_.size()) held_[heldLength_++] = static_cast<char>(byte);
+}
+
+void KeyDecoder::begin(State state, std::uint8_t byte)
+{
+    state_ = state;
+    hold(byte);
+    parametersFrom_ = heldLength_;
+}
+
+// A control character or a non-ASCII byte cannot be part of a sequence: the broken sequence is
+// dropped and the byte taken on its own.
+void KeyDecoder::restart(std::uint8_t byte, std::vector<KeyCode>& keys)
+{
+    reset();
+    ground(byte, keys);
+}
+
+// The held bytes turned out not to be one of the terminal's strings: they are Esc and the keys
+// the bytes after it give by themselves.
+void KeyDecoder::releaseHeld(std::vector<KeyCode>& keys)
+{
+    const std::array<char, MaxHeld> bytes = held_;
+    const std::size_t length = heldLength_;
+    reset();
+    keys.push_back(KeyCode::Esc);
+    for (std::size_t i = 1; i < length; ++i) feed(static_cast<std::uint8_t>(bytes[i]), keys);
 }
 
 void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyCode>& keys)
 {
     if (byte == Esc) {
-        state_ = State::Escape;
+        reset();
+        begin(State::Escape, byte);
         return;
     }
     if (byte == 0x7F || byte == 0x08) {
@@ -282,89 +377,126 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyCode>& keys)
     state_ = State::Utf8;
 }
 
+void KeyDecoder::escape(std::uint8_t byte, std::vector<KeyCode>& keys)
+{
+    if (byte == '[') {
+        begin(State::Csi, byte);
+        return;
+    }
+    if (byte == 'O') {
+        begin(State::Ss3, byte);
+        return;
+    }
+    hold(byte);
+    if (const LearnedKey* key = learned({held_.data(), heldLength_}, false)) {
+        reset();
+        keys.push_back(key->key);
+        return;
+    }
+    if (learned({held_.data(), heldLength_}, true) != nullptr) {
+        state_ = State::TerminalKey;
+        return;
+    }
+    // Esc followed by anything else was the Esc key, typed ahead of the next key (or a
+    // terminal's Alt prefix, which the field editor has no use for).
+    keys.push_back(KeyCode::Esc);
+    restart(byte, keys);
+}
+
+void KeyDecoder::terminalKey(std::uint8_t byte, std::vector<KeyCode>& keys)
+{
+    hold(byte);
+    const std::string_view bytes(held_.data(), heldLength_);
+    if (const LearnedKey* key = learned(bytes, false)) {
+        reset();
+        keys.push_back(key->key);
+        return;
+    }
+    if (learned(bytes, true) == nullptr) releaseHeld(keys);
+}
+
+void KeyDecoder::sequence(std::uint8_t byte, std::vector<KeyCode>& keys)
+{
+    const bool csi = state_ == State::Csi;
+    const std::size_t parameters = heldLength_ - parametersFrom_;
+    if (byte == '[' && csi && parameters == 0 && !intermediate_) {
+        begin(State::LinuxFunction, byte);
+        return;
+    }
+    // The older mouse report: CSI M and three bytes that may be anything.
+    if (byte == 'M' && csi && parameters == 0 && !intermediate_) {
+        begin(State::MouseBytes, byte);
+        return;
+    }
+    if (isParameterByte(byte)) {
+        if (intermediate_ || parameters == MaxParams) state_ = State::Skip;
+        else hold(byte);
+        return;
+    }
+    // rxvt ends shifted keys with '$', which ECMA-48 counts as an intermediate byte.
+    if (isFinalByte(byte) || (byte == '$' && csi && parameters > 0 && !intermediate_)) {
+        hold(byte);
+        finishSequence(csi ? '[' : 'O', keys);
+        return;
+    }
+    if (isIntermediateByte(byte)) {
+        // Kept for the terminal's own strings; room is left for the final byte.
+        intermediate_ = true;
+        if (heldLength_ + 1 < held_.size()) hold(byte);
+        else state_ = State::Skip;
+        return;
+    }
+    restart(byte, keys);
+}
+
+void KeyDecoder::mouseBytes(std::uint8_t byte, std::vector<KeyCode>& keys)
+{
+    hold(byte);
+    if (heldLength_ < parametersFrom_ + 3) return;
+    // Each byte is 32 plus the button, the column or the row (from 1).
+    auto value = [this](std::size_t i) { return static_cast<std::uint8_t>(held_[parametersFrom_ + i]) - 32; };
+    const int button = value(0);
+    const int column = value(1);
+    const int row = value(2);
+    reset();
+    click(button, 'M', 'M', column, row, keys);
+}
+
 void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyCode>& keys)
 {
     switch (state_) {
     case State::Ground: ground(byte, keys); return;
-
-    case State::Escape:
-        if (byte == '[') {
-            state_ = State::Csi;
-            paramLength_ = 0;
-            intermediate_ = false;
-            return;
-        }
-        if (byte == 'O') {
-            state_ = State::Ss3;
-            paramLength_ = 0;
-            intermediate_ = false;
-            return;
-        }
-        // Esc followed by anything else was the Esc key, typed ahead of the next key (or a
-        // terminal's Alt prefix, which the field editor has no use for).
-        keys.push_back(KeyCode::Esc);
-        reset();
-        ground(byte, keys);
-        return;
-
+    case State::Escape: escape(byte, keys); return;
     case State::Csi:
-    case State::Ss3:
-        if (byte == '[' && state_ == State::Csi && paramLength_ == 0 && !intermediate_) {
-            state_ = State::LinuxFunction;
-            return;
-        }
-        if (byte >= 0x30 && byte <= 0x3F) {
-            if (intermediate_ || paramLength_ == MaxParams) {
-                state_ = State::Skip;
-                return;
-            }
-            params_[paramLength_++] = static_cast<char>(byte);
-            return;
-        }
-        // rxvt ends shifted keys with '$', which ECMA-48 counts as an intermediate byte.
-        if (byte == '$' && state_ == State::Csi && paramLength_ > 0 && !intermediate_) {
-            finishSequence('[', byte, keys);
-            return;
-        }
-        if (byte >= 0x20 && byte <= 0x2F) {
-            intermediate_ = true;
-            return;
-        }
-        if (byte >= 0x40 && byte <= 0x7E) {
-            finishSequence(state_ == State::Csi ? '[' : 'O', byte, keys);
-            return;
-        }
-        // A control character or a non-ASCII byte cannot be part of a sequence: the broken
-        // sequence is dropped and the byte taken on its own.
-        reset();
-        ground(byte, keys);
-        return;
+    case State::Ss3: sequence(byte, keys); return;
+    case State::TerminalKey: terminalKey(byte, keys); return;
+    case State::MouseBytes: mouseBytes(byte, keys); return;
 
     case State::LinuxFunction:
-        if (byte >= 0x40 && byte <= 0x7E) {
-            finishSequence('L', byte, keys);
+        if (!isFinalByte(byte)) {
+            restart(byte, keys);
             return;
         }
-        reset();
-        ground(byte, keys);
+        hold(byte);
+        finishSequence('L', keys);
         return;
 
     case State::Skip:
         // An overlong sequence: everything up to its final byte goes.
-        if (byte >= 0x40 && byte <= 0x7E) {
-            reset();
-            return;
-        }
-        if (byte >= 0x20) return;
-        reset();
-        ground(byte, keys);
+        if (isFinalByte(byte)) reset();
+        else if (byte < 0x20) restart(byte, keys);
+        return;
+
+    case State::MouseTail:
+        if (isParameterByte(byte)) return;
+        if (byte == 'M' || byte == 'm') reset();
+        else restart(byte, keys);
         return;
 
     case State::Utf8:
         if ((byte & 0xC0) != 0x80) {
             // Cut short: drop what was assembled and start over with this byte.
-            reset();
-            ground(byte, keys);
+            restart(byte, keys);
             return;
         }
         codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
@@ -378,16 +510,29 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyCode>& keys)
     }
 }
 
-void KeyDecoder::finishSequence(char introducer, std::uint8_t final, std::vector<KeyCode>& keys)
+void KeyDecoder::finishSequence(char introducer, std::vector<KeyCode>& keys)
 {
-    const std::string_view text(params_, paramLength_);
+    const std::string_view bytes(held_.data(), heldLength_);
+    const std::string_view parameters = bytes.substr(parametersFrom_, bytes.size() - parametersFrom_ - 1);
+    const char final = bytes.back();
     const bool hadIntermediate = intermediate_;
-    reset();
-    if (hadIntermediate) return;
-    const auto parameters = parseParameters(text);
-    if (!parameters) return;
+    reset();  // the held bytes stay in place until the next sequence begins
+    if (!hadIntermediate) {
+        if (mouseReport(introducer, parameters, final, keys)) return;
+        if (ownKey(introducer, parameters, final, keys)) return;
+    }
+    if (const LearnedKey* key = learned(bytes, false)) keys.push_back(key->key);
+    // Otherwise not a key we know: dropped whole.
+}
 
-    char form = static_cast<char>(final);
+// The decoder's own reading of a finished sequence. False when its table does not know the
+// sequence; true when it does, with the key appended unless the PC has no code for it.
+bool KeyDecoder::ownKey(char introducer, std::string_view text, char final, std::vector<KeyCode>& keys) const
+{
+    const auto parameters = parseParameters(text);
+    if (!parameters) return false;
+
+    char form = final;
     std::uint8_t modifiers = 0;
     int number = 0;
     bool numbered = false;
@@ -399,23 +544,44 @@ void KeyDecoder::finishSequence(char introducer, std::uint8_t final, std::vector
         }
     }
     if (numbered) {
-        number = parameters->first;
-        if (parameters->count >= 2) modifiers |= modifierBits(parameters->second);
+        number = parameters->values[0];
+        if (parameters->count >= 2) modifiers |= modifierBits(parameters->values[1]);
     } else if (parameters->count >= 2) {
         // CSI 1;5D: the first number is a placeholder, the second the modifiers.
-        if (parameters->first > 1) return;
-        modifiers = modifierBits(parameters->second);
+        if (parameters->values[0] > 1) return false;
+        modifiers = modifierBits(parameters->values[1]);
     } else if (parameters->count == 1) {
         // Older forms carry the modifiers alone: CSI 5D, SS3 5D.
-        modifiers = modifierBits(parameters->first);
+        modifiers = modifierBits(parameters->values[0]);
     }
 
-    for (const SequenceForm& row : SequenceForms) {
-        if (row.introducer != introducer || row.final != form || row.number != number) continue;
-        if (auto key = withModifiers(row.key, static_cast<std::uint8_t>(modifiers | row.implied))) keys.push_back(*key);
-        return;
-    }
-    // Not a key we know: dropped whole.
+    const SequenceForm* row = formOf(introducer, form, number);
+    if (row == nullptr || row->key == KeyCode::Click) return false;
+    if (auto key = withModifiers(row->key, static_cast<std::uint8_t>(modifiers | row->implied))) keys.push_back(*key);
+    return true;
+}
+
+// An SGR mouse report, CSI < button ; column ; row and M (pressed) or m (released). Every
+// report is taken whole, so that none ever becomes typed keys; only a click gives a key.
+bool KeyDecoder::mouseReport(char introducer, std::string_view text, char final, std::vector<KeyCode>& keys) const
+{
+    if (introducer != '[' || text.empty() || text.front() != '<') return false;
+    const auto parameters = parseParameters(text.substr(1));
+    if (parameters && parameters->count == 3)
+        click(parameters->values[0], '<', final, parameters->values[1], parameters->values[2], keys);
+    return true;
+}
+
+// A report of `button` at the terminal's `column` and `row` (from 1): a click on the screen's
+// cell there when the table has the report as a click.
+void KeyDecoder::click(int button, char introducer, char final, int column, int row, std::vector<KeyCode>& keys) const
+{
+    const SequenceForm* form = formOf(introducer, final, button);
+    if (form == nullptr || form->key != KeyCode::Click) return;
+    const int screenRow = row - 1 - originRow_;
+    const int screenCol = column - 1 - originCol_;
+    if (screenRow < 0 || screenRow >= ScreenRows || screenCol < 0 || screenCol >= ScreenCols) return;
+    keys.push_back(clickAt(screenRow, screenCol));
 }
 
 }  // namespace kestora

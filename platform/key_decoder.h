@@ -2,8 +2,10 @@
 // Terminal input bytes to PC key codes. Pure: no terminal, no clock. The backend feeds it
 // whatever read() returned and, when the input has been quiet for the escape delay, calls
 // expire() so that a lone Esc is told from the start of a key sequence.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,37 +18,98 @@ public:
     // Bytes from 0x80 up are UTF-8 when `utf8`, otherwise Latin-1 (one byte, one character).
     explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
+    // One of the terminal's own key strings (from its terminfo entry) and the key it stands for.
+    struct TerminalKey {
+        std::string_view bytes;
+        KeyCode key;
+    };
+    // Adds the terminal's key strings to what the decoder reads. Its own table wins: a string
+    // it already reads as one key keeps that key. A string must begin with Esc (every other
+    // byte is a key by itself) and be at most MaxHeld bytes long; beyond MaxTerminalKeys
+    // strings the rest are left out.
+    void addTerminalKeys(std::span<const TerminalKey> keys);
+    static constexpr std::size_t MaxTerminalKeys = 48;
+
+    // Where the program's screen stands on the terminal: the terminal's row and column (from 0)
+    // of its top-left cell. Mouse reports name terminal cells; a click names a screen cell, and
+    // a click beside the screen is dropped.
+    void setScreenOrigin(int top, int left)
+    {
+        originRow_ = top;
+        originCol_ = left;
+    }
+
     // Decodes `bytes` and appends every key they complete to `keys`. A sequence or character
     // cut off at the end stays held until more bytes come or expire() is called.
     void feed(std::string_view bytes, std::vector<KeyCode>& keys);
     void feed(std::uint8_t byte, std::vector<KeyCode>& keys);
 
     // Whether bytes are held that wait for more input.
-    bool pending() const { return state_ != State::Ground; }
+    bool pending() const { return state_ != State::Ground && state_ != State::MouseTail; }
 
     // No byte came within the escape delay: a lone Esc is delivered, anything else held
     // (an unfinished sequence or character) is dropped.
     void expire(std::vector<KeyCode>& keys);
 
+    // The bytes of one sequence that the decoder holds at the most: Esc, an introducer, the
+    // parameters and a final byte.
+    static constexpr std::size_t MaxParams = 16;
+    static constexpr std::size_t MaxHeld = MaxParams + 4;
+
 private:
-    enum class State : std::uint8_t { Ground, Escape, Csi, Ss3, LinuxFunction, Skip, Utf8 };
+    enum class State : std::uint8_t {
+        Ground,
+        Escape,
+        Csi,
+        Ss3,
+        LinuxFunction,
+        Skip,
+        Utf8,
+        TerminalKey,  // Esc and the bytes after it begin one of the terminal's key strings
+        MouseBytes,   // the three bytes of an old-style mouse report
+        MouseTail,    // the rest of a mouse report cut by the escape delay, to be skipped
+    };
+
+    struct LearnedKey {
+        std::array<char, MaxHeld> bytes{};
+        std::uint8_t length = 0;
+        KeyCode key = KeyCode::None;
+        std::string_view view() const { return {bytes.data(), length}; }
+    };
 
     void ground(std::uint8_t byte, std::vector<KeyCode>& keys);
-    void finishSequence(char introducer, std::uint8_t final, std::vector<KeyCode>& keys);
+    void escape(std::uint8_t byte, std::vector<KeyCode>& keys);
+    void sequence(std::uint8_t byte, std::vector<KeyCode>& keys);
+    void terminalKey(std::uint8_t byte, std::vector<KeyCode>& keys);
+    void mouseBytes(std::uint8_t byte, std::vector<KeyCode>& keys);
+    void begin(State state, std::uint8_t byte);
+    void hold(std::uint8_t byte);
+    void restart(std::uint8_t byte, std::vector<KeyCode>& keys);
+    void releaseHeld(std::vector<KeyCode>& keys);
+    void finishSequence(char introducer, std::vector<KeyCode>& keys);
+    bool ownKey(char introducer, std::string_view parameters, char final, std::vector<KeyCode>& keys) const;
+    bool mouseReport(char introducer, std::string_view parameters, char final, std::vector<KeyCode>& keys) const;
+    void click(int button, char introducer, char final, int column, int row, std::vector<KeyCode>& keys) const;
+    const LearnedKey* learned(std::string_view bytes, bool prefix) const;
     void reset();
 
     bool utf8_;
     State state_ = State::Ground;
-    // Parameter and intermediate bytes of the sequence being read (a terminal's key sequences
-    // are short; anything longer is skipped to its final byte and dropped).
-    static constexpr std::size_t MaxParams = 16;
-    char params_[MaxParams] = {};
-    std::size_t paramLength_ = 0;
+    // The bytes of the sequence being read, Esc included (a terminal's key sequences are short;
+    // anything longer is skipped to its final byte and dropped), and where its parameters begin.
+    std::array<char, MaxHeld> held_{};
+    std::size_t heldLength_ = 0;
+    std::size_t parametersFrom_ = 0;
     bool intermediate_ = false;
     // UTF-8 character being assembled.
     char32_t codePoint_ = 0;
     int continuationLeft_ = 0;
     char32_t minimum_ = 0;
+
+    std::array<LearnedKey, MaxTerminalKeys> learned_{};
+    std::size_t learnedCount_ = 0;
+    int originRow_ = 0;
+    int originCol_ = 0;
 };
 
 }  // namespace kestora

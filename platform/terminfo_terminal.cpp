@@ -19,13 +19,14 @@
 #include <unistd.h>
 
 // terminfo defines macros (lines, columns, ...) that clash with ordinary names, so it is
-// included last and used only in this file and in the writer.
+// included last and used only in the files that read terminfo (this one, the writer, the input).
 #include <ncursesw/curses.h>
 #include <term.h>
 
 #include "platform/size_request.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminfo_capability.h"
+#include "platform/terminfo_input.h"
 #include "runtime/codepage.h"
 #include "runtime/visible_text.h"
 
@@ -190,6 +191,8 @@ bool TerminfoTerminal::start(std::string& error, const Options& options)
         return false;
     }
     described_ = true;
+    addTerminfoKeys(decoder_);
+    mouse_ = terminfoReportsMouse(type);
     if (capability(cursor_address) == nullptr || hard_copy) {
         error = "the terminal type '" + visibleText(type) + "' cannot place the cursor";
         return false;
@@ -262,7 +265,10 @@ TerminfoTerminal::~TerminfoTerminal()
 void TerminfoTerminal::buildResetBytes()
 {
     writer_.setSize(rows_, cols_, placement_);
-    leaveBytes_ = writer_.leaveBytes(options_.applicationCursorKeys);
+    // Clicks name terminal cells; the decoder counts them from the screen's top-left cell.
+    decoder_.setScreenOrigin(placement_.top(rows_), placement_.left(cols_));
+    leaveBytes_ = mouse_ ? std::string(MouseReportingOff) : std::string();
+    leaveBytes_ += writer_.leaveBytes(options_.applicationCursorKeys);
     // CAN first ends any sequence an interrupted update left cut short.
     std::string reset = "\x18";
     reset += leaveBytes_;
@@ -291,6 +297,7 @@ void TerminfoTerminal::restore()
         writeAll(fd_, leaveBytes_);
         tcsetattr(fd_, TCSANOW, &terminal_signals::shellModes());
         active_ = false;
+        mouseOn_ = false;
         terminal_signals::setActive(false);
     }
     giveSizeBack();
@@ -378,6 +385,7 @@ void TerminfoTerminal::takeBack()
     // A handler gave the terminal back when the program was stopped: the next update enters
     // the program's modes and screen again and repaints it all.
     active_ = false;
+    mouseOn_ = false;
     shownValid_ = false;
     sizeMessageShown_ = false;
 }
@@ -430,6 +438,11 @@ void TerminfoTerminal::show(const ScreenModel& screen)
     resume();
     writer_.paint(screen, !shownValid_);
     writer_.flush();
+    // Clicks are reported only while the program's screen is shown.
+    if (mouse_ && !mouseOn_) {
+        writeAll(fd_, MouseReportingOn);
+        mouseOn_ = true;
+    }
     shownValid_ = true;
     lastFlushUs_ = coarseMicros();
 }
@@ -453,6 +466,10 @@ void TerminfoTerminal::showSizeMessage()
 
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     resume();
+    if (mouseOn_) {
+        writeAll(fd_, MouseReportingOff);
+        mouseOn_ = false;
+    }
     writer_.message(shownLines.data(), shownLines.size());
     writer_.flush();
     shownValid_ = false;

@@ -97,6 +97,8 @@ private:
     int cols_ = 0;
     bool tooSmall_ = false;
     bool sizeMessageShown_ = false;
+    bool mouse_ = false;    // the terminal reports the mouse (its entry names kmous)
+    bool mouseOn_ = false;  // and reports it now
     // The size the terminal had before the program asked it for 25 rows; asked again at the end.
     bool sizeAsked_ = false;
     int rowsBefore_ = 0;

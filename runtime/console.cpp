@@ -399,7 +399,9 @@ void Console::enqueue(KeyCode key)
 void Console::pollKeyboard()
 {
     KeyCode key = terminal_.showAndPoll(screen_);
-    if (key == KeyCode::None) return;
+    // A click is aimed at what the screen shows when it is made; the program is busy and will
+    // have moved on, so it is not typed ahead.
+    if (key == KeyCode::None || isClick(key)) return;
     bool escBreak = settings_.test(ESC_BREAK);
     if (key == KeyCode::CtrlP) {
         settings_.set(STREAM_TO_PRINTER, !settings_.test(STREAM_TO_PRINTER));
@@ -417,14 +419,22 @@ void Console::pollKeyboard()
     }
 }
 
-KeyCode Console::waitKeyboard()
+KeyCode Console::waitKeyOrClick()
 {
     screen_.cursorRow = row_;
     screen_.cursorCol = col_;
     return terminal_.showAndWait(screen_);
 }
 
-KeyCode Console::readKey()
+KeyCode Console::waitKeyboard()
+{
+    for (;;) {
+        KeyCode key = waitKeyOrClick();
+        if (!isClick(key)) return key;
+    }
+}
+
+KeyCode Console::readKeyOrClick()
 {
     if (typeAheadCount_ > 0) {
         KeyCode key = typeAhead_[static_cast<std::size_t>(typeAheadHead_)];
@@ -432,7 +442,15 @@ KeyCode Console::readKey()
         --typeAheadCount_;
         return key;
     }
-    return waitKeyboard();
+    return waitKeyOrClick();
+}
+
+KeyCode Console::readKey()
+{
+    for (;;) {
+        KeyCode key = readKeyOrClick();
+        if (!isClick(key)) return key;
+    }
 }
 
 void Console::setFunctionKeyMacro(int n, std::string_view text)
@@ -461,7 +479,7 @@ KeyCode Console::readEditorKey()
         return c == ';' ? KeyCode::Enter : charKey(static_cast<unsigned char>(c));
     };
     if (!pendingMacro_.empty()) return deliver();
-    KeyCode key = readKey();
+    KeyCode key = readKeyOrClick();
     if (codeOf(key) < codeOf(KeyCode::F1) || codeOf(key) > codeOf(KeyCode::F10)) return key;
     pendingMacro_ = functionKeyMacro(key);
     if (pendingMacro_.empty()) return KeyCode::None;

@@ -80,10 +80,12 @@ public:
     void streamText(std::string_view text);
     void streamNewLine();
 
-    // Keyboard.
+    // Keyboard. A click (isClick) reaches the field editor alone: every other reader passes
+    // it over, and the poll does not type it ahead.
     void pollKeyboard();
     KeyCode readKey();
-    // readKey with the function-key macros expanded, as the field editor reads keys.
+    // readKey with the function-key macros expanded and the clicks kept, as the field editor
+    // reads keys.
     KeyCode readEditorKey();
     void discardTypeAhead() { typeAheadCount_ = 0; }
     int typeAheadCount() const { return typeAheadCount_; }
@@ -100,6 +102,8 @@ private:
     void scrollUp();
     void fillRow(int row, int fromCol, int toCol);
     void enqueue(KeyCode key);
+    KeyCode readKeyOrClick();
+    KeyCode waitKeyOrClick();
     void terminatePrompt();
     std::string_view functionKeyMacro(KeyCode key) const;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/menu_choice.h"
 #include "runtime/templates.h"
 
 namespace kestora {
@@ -43,7 +44,7 @@ ValueText withoutSeparators(std::string_view text)
 // clang-format off
 enum class EditAction : std::uint8_t {
     Ignore, Type, NextField, PreviousField, Right, Left, WordLeft, WordRight, DeleteLeft, Delete,
-    BlankToEnd, ToggleInsert, EndChecked, Abandon,
+    BlankToEnd, ToggleInsert, EndChecked, Abandon, Click,
 };
 // clang-format on
 
@@ -118,6 +119,7 @@ constexpr std::uint16_t LastTyped = 254;
 
 EditAction actionOf(KeyCode key)
 {
+    if (isClick(key)) return EditAction::Click;
     for (const EditKey& entry : EditKeys)
         if (entry.key == key) return entry.action;
     std::uint16_t code = codeOf(key);
@@ -203,6 +205,7 @@ private:
         case EditAction::EndChecked: endWithCheck(); return;
         case EditAction::Abandon: done_ = true; return;  // what this visit typed is lost
         case EditAction::Type: typing(static_cast<std::uint8_t>(codeOf(key))); return;
+        case EditAction::Click: clicked(clickRow(key), clickCol(key)); return;
         case EditAction::Ignore: return;
         }
     }
@@ -356,6 +359,74 @@ private:
         moveLeft();
         if (done_ || cursor_ == before) return;
         deleteAtCursor();
+    }
+
+    // --- The mouse ----------------------------------------------------------------------
+    // A click goes where it points only by the keys' own moves, so that it obeys every rule
+    // they do: Down or Up from field to field (each field left is checked, and a failed check
+    // stops there), then Right or Left inside the field. A click on a menu choice's line types
+    // the choice's key into a one-key field. Anywhere else a click does nothing.
+    void clicked(int row, int col)
+    {
+        int target = 0;
+        int position = 0;
+        if (fieldAt(row, col, target, position)) {
+            moveTo(target, position);
+            return;
+        }
+        if (length() != 1) return;
+        if (auto key = menuChoiceAt(console_.screen(), row, col)) handleKey(charKey(*key));
+    }
+
+    // The field whose characters cover the cell, the one being edited first, and the position
+    // of the cell in it.
+    bool fieldAt(int row, int col, int& index, int& position)
+    {
+        auto covers = [&](int i) {
+            const InputField& f = fields_[i];
+            const int extent = static_cast<int>(std::min(f.text.size(), f.fieldTemplate.size()));
+            position = (row - f.row) * ScreenCols + col - f.column;
+            return position >= 0 && position < extent;
+        };
+        if (covers(current_)) {
+            index = current_;
+            return true;
+        }
+        for (index = 0; index < fields_.size(); ++index)
+            if (covers(index)) return true;
+        return false;
+    }
+
+    void moveTo(int target, int position)
+    {
+        if (current_ < target) {
+            while (!done_ && current_ < target) {
+                const int before = current_;
+                nextField();
+                if (current_ == before) return;
+            }
+        } else {
+            while (!done_ && current_ > target) {
+                const int before = current_;
+                previousField(false);
+                if (current_ == before) return;
+            }
+        }
+        if (done_ || current_ != target) return;
+        const int goal = dataPositionNear(position);
+        while (goal >= 0 && cursor_ < goal) advance(false);
+        while (goal >= 0 && cursor_ > goal) moveLeft();
+    }
+
+    // The cursor never rests on a literal: a click on one stands for the data position after
+    // it, or before it at the field's end. -1 for a field without data positions.
+    int dataPositionNear(int position)
+    {
+        for (int i = position; i < length(); ++i)
+            if (!isLiteral(i)) return i;
+        for (int i = position - 1; i >= 0; --i)
+            if (!isLiteral(i)) return i;
+        return -1;
     }
 
     // --- Changing the text ---------------------------------------------------------------

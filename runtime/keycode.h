@@ -3,6 +3,8 @@
 // 1 to 255; a key without a character gives its scan code times 256.
 #include <cstdint>
 
+#include "runtime/screen.h"
+
 namespace kestora {
 
 // clang-format off
@@ -14,7 +16,7 @@ enum class KeyCode : std::uint16_t {
     CtrlS = 0x13, CtrlT = 0x14, CtrlU = 0x15, CtrlV = 0x16, CtrlW = 0x17, CtrlX = 0x18,
     CtrlY = 0x19, CtrlZ = 0x1A,
     Backspace = 0x08, Tab = 0x09, Enter = 0x0D, Esc = 0x1B,
-    CtrlRightBracket = 0x1D, CtrlCaret = 0x1E, CtrlUnderscore = 0x1F,
+    CtrlBackslash = 0x1C, CtrlRightBracket = 0x1D, CtrlCaret = 0x1E, CtrlUnderscore = 0x1F,
     Space = 0x20, DeleteChar = 0x7F,
     F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00,
     F6 = 0x4000, F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400,
@@ -39,8 +41,24 @@ enum class KeyCode : std::uint16_t {
     CtrlUp = 0x8D00, CtrlCenter = 0x8F00, CtrlDown = 0x9100, CtrlIns = 0x9200, CtrlDel = 0x9300,
     AltHome = 0x9700, AltUp = 0x9800, AltPgUp = 0x9900, AltLeft = 0x9B00, AltRight = 0x9D00,
     AltEnd = 0x9F00, AltDown = 0xA000, AltPgDn = 0xA100, AltIns = 0xA200, AltDel = 0xA300,
+    // A left click on the screen's top-left cell; a click on another cell adds the cell's
+    // index (clickAt). No key of the PC gives a code from here to the last cell's.
+    Click = 0xB000,
 };
 // clang-format on
+
+// A click travels the keys' way (the backend's queue, the terminal seam) as one code that carries its
+// cell, so that the runtime learns of the mouse without a second kind of event.
+constexpr KeyCode clickAt(int row, int col)
+{
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Click) + row * ScreenCols + col);
+}
+constexpr bool isClick(KeyCode key)
+{
+    return key >= KeyCode::Click && static_cast<int>(key) < static_cast<int>(KeyCode::Click) + ScreenRows * ScreenCols;
+}
+constexpr int clickRow(KeyCode key) { return (static_cast<int>(key) - static_cast<int>(KeyCode::Click)) / ScreenCols; }
+constexpr int clickCol(KeyCode key) { return (static_cast<int>(key) - static_cast<int>(KeyCode::Click)) % ScreenCols; }
 
 constexpr std::uint16_t codeOf(KeyCode key) { return static_cast<std::uint16_t>(key); }
 constexpr KeyCode charKey(unsigned char c) { return static_cast<KeyCode>(c); }

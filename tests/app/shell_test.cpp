@@ -113,5 +113,32 @@ TEST(Shell, ACalculatorsVariablesAreGoneWhenItReturnsToTheMenu)
     EXPECT_EQ(s.runtime.variables().count(), 0);
 }
 
+// A click on a menu choice's line is typing its digit: the same screen follows. Anywhere else
+// on the menu a click does nothing, and Enter still leaves.
+TEST(Shell, AClickOnAMenuChoiceIsTypingItsDigit)
+{
+    struct Case {
+        KeyCode click;
+        const char* next;  // the golden screen at the wait after the click
+    };
+    const Case cases[] = {
+        {clickAt(8, 25), "tests/app/golden/farewell.screen"},
+        {clickAt(9, 40), "tests/calc/golden/int_entry.screen"},
+        {clickAt(10, 26), "tests/calc/golden/loan_entry.screen"},
+        {clickAt(11, 45), "tests/calc/golden/amort_entry.screen"},
+        {clickAt(2, 30), "tests/app/golden/menu.screen"},
+        {clickAt(12, 25), "tests/app/golden/menu.screen"},
+        {clickAt(18, 30), "tests/app/golden/menu.screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(codeOf(c.click));
+        Session s;
+        toMenu(s.terminal).keys({c.click, KeyCode::Enter, KeyCode::Space});
+        s.run();
+        ASSERT_GE(s.terminal.waits().size(), 4u);
+        EXPECT_TRUE(matchesGolden(s.terminal.waits()[Menu + 1], c.next));
+    }
+}
+
 }  // namespace
 }  // namespace kestora::test

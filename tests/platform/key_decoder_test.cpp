@@ -8,22 +8,22 @@
 namespace kestora {
 namespace {
 
-// The codes a byte string gives, with the escape delay passing at its end.
-std::vector<std::uint16_t> decode(const std::string& bytes, bool utf8 = true)
+using Keys = std::vector<KeyCode>;
+
+// The keys a byte string gives, with the escape delay passing at its end.
+Keys decode(const std::string& bytes, bool utf8 = true)
 {
     KeyDecoder decoder(utf8);
-    std::vector<KeyCode> keys;
+    Keys keys;
     decoder.feed(bytes, keys);
     decoder.expire(keys);
-    std::vector<std::uint16_t> codes;
-    for (KeyCode key : keys) codes.push_back(codeOf(key));
-    return codes;
+    return keys;
 }
 
 struct Case {
     const char* name;
     std::string bytes;
-    std::vector<std::uint16_t> codes;
+    Keys codes;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -34,87 +34,87 @@ TEST_P(Sequences, GiveTheirKeyCodes) { EXPECT_EQ(decode(GetParam().bytes), GetPa
 
 const Case SequenceCases[] = {
     // Cursor keys, normal and application mode.
-    {"up csi", "\x1b[A", {0x4800}},
-    {"down csi", "\x1b[B", {0x5000}},
-    {"right csi", "\x1b[C", {0x4D00}},
-    {"left csi", "\x1b[D", {0x4B00}},
-    {"up ss3", "\x1bOA", {0x4800}},
-    {"down ss3", "\x1bOB", {0x5000}},
-    {"right ss3", "\x1bOC", {0x4D00}},
-    {"left ss3", "\x1bOD", {0x4B00}},
+    {"up csi", "\x1b[A", {KeyCode::Up}},
+    {"down csi", "\x1b[B", {KeyCode::Down}},
+    {"right csi", "\x1b[C", {KeyCode::Right}},
+    {"left csi", "\x1b[D", {KeyCode::Left}},
+    {"up ss3", "\x1bOA", {KeyCode::Up}},
+    {"down ss3", "\x1bOB", {KeyCode::Down}},
+    {"right ss3", "\x1bOC", {KeyCode::Right}},
+    {"left ss3", "\x1bOD", {KeyCode::Left}},
     // Home and End in their xterm, VT220 (tmux, screen, Linux console) and rxvt forms.
-    {"home csi H", "\x1b[H", {0x4700}},
-    {"end csi F", "\x1b[F", {0x4F00}},
-    {"home ss3 H", "\x1bOH", {0x4700}},
-    {"end ss3 F", "\x1bOF", {0x4F00}},
-    {"home 1~", "\x1b[1~", {0x4700}},
-    {"end 4~", "\x1b[4~", {0x4F00}},
-    {"home rxvt 7~", "\x1b[7~", {0x4700}},
-    {"end rxvt 8~", "\x1b[8~", {0x4F00}},
-    {"ins", "\x1b[2~", {0x5200}},
-    {"del", "\x1b[3~", {0x5300}},
-    {"pgup", "\x1b[5~", {0x4900}},
-    {"pgdn", "\x1b[6~", {0x5100}},
+    {"home csi H", "\x1b[H", {KeyCode::Home}},
+    {"end csi F", "\x1b[F", {KeyCode::End}},
+    {"home ss3 H", "\x1bOH", {KeyCode::Home}},
+    {"end ss3 F", "\x1bOF", {KeyCode::End}},
+    {"home 1~", "\x1b[1~", {KeyCode::Home}},
+    {"end 4~", "\x1b[4~", {KeyCode::End}},
+    {"home rxvt 7~", "\x1b[7~", {KeyCode::Home}},
+    {"end rxvt 8~", "\x1b[8~", {KeyCode::End}},
+    {"ins", "\x1b[2~", {KeyCode::Ins}},
+    {"del", "\x1b[3~", {KeyCode::Del}},
+    {"pgup", "\x1b[5~", {KeyCode::PgUp}},
+    {"pgdn", "\x1b[6~", {KeyCode::PgDn}},
     // Ctrl with the cursor and paging keys.
-    {"ctrl-left xterm", "\x1b[1;5D", {0x7300}},
-    {"ctrl-right xterm", "\x1b[1;5C", {0x7400}},
-    {"ctrl-home xterm", "\x1b[1;5H", {0x7700}},
-    {"ctrl-end xterm", "\x1b[1;5F", {0x7500}},
-    {"ctrl-pgup xterm", "\x1b[5;5~", {0x8400}},
-    {"ctrl-pgdn xterm", "\x1b[6;5~", {0x7600}},
-    {"ctrl-home vt220 form", "\x1b[1;5~", {0x7700}},
-    {"ctrl-end vt220 form", "\x1b[4;5~", {0x7500}},
-    {"ctrl-left old form", "\x1b[5D", {0x7300}},
-    {"ctrl-right ss3 modifier", "\x1bO5C", {0x7400}},
-    {"ctrl-left rxvt", "\x1bOd", {0x7300}},
-    {"ctrl-right rxvt", "\x1bOc", {0x7400}},
-    {"ctrl-home rxvt", "\x1b[7^", {0x7700}},
-    {"ctrl-end rxvt", "\x1b[8^", {0x7500}},
-    {"ctrl-pgup rxvt", "\x1b[5^", {0x8400}},
-    {"ctrl-pgdn rxvt", "\x1b[6^", {0x7600}},
-    {"ctrl-shift-left counts as ctrl", "\x1b[1;6D", {0x7300}},
-    {"ctrl-up", "\x1b[1;5A", {0x8D00}},
-    {"ctrl-del", "\x1b[3;5~", {0x9300}},
+    {"ctrl-left xterm", "\x1b[1;5D", {KeyCode::CtrlLeft}},
+    {"ctrl-right xterm", "\x1b[1;5C", {KeyCode::CtrlRight}},
+    {"ctrl-home xterm", "\x1b[1;5H", {KeyCode::CtrlHome}},
+    {"ctrl-end xterm", "\x1b[1;5F", {KeyCode::CtrlEnd}},
+    {"ctrl-pgup xterm", "\x1b[5;5~", {KeyCode::CtrlPgUp}},
+    {"ctrl-pgdn xterm", "\x1b[6;5~", {KeyCode::CtrlPgDn}},
+    {"ctrl-home vt220 form", "\x1b[1;5~", {KeyCode::CtrlHome}},
+    {"ctrl-end vt220 form", "\x1b[4;5~", {KeyCode::CtrlEnd}},
+    {"ctrl-left old form", "\x1b[5D", {KeyCode::CtrlLeft}},
+    {"ctrl-right ss3 modifier", "\x1bO5C", {KeyCode::CtrlRight}},
+    {"ctrl-left rxvt", "\x1bOd", {KeyCode::CtrlLeft}},
+    {"ctrl-right rxvt", "\x1bOc", {KeyCode::CtrlRight}},
+    {"ctrl-home rxvt", "\x1b[7^", {KeyCode::CtrlHome}},
+    {"ctrl-end rxvt", "\x1b[8^", {KeyCode::CtrlEnd}},
+    {"ctrl-pgup rxvt", "\x1b[5^", {KeyCode::CtrlPgUp}},
+    {"ctrl-pgdn rxvt", "\x1b[6^", {KeyCode::CtrlPgDn}},
+    {"ctrl-shift-left counts as ctrl", "\x1b[1;6D", {KeyCode::CtrlLeft}},
+    {"ctrl-up", "\x1b[1;5A", {KeyCode::CtrlUp}},
+    {"ctrl-del", "\x1b[3;5~", {KeyCode::CtrlDel}},
     // Shift changes nothing on the PC's cursor keys.
-    {"shift-left xterm", "\x1b[1;2D", {0x4B00}},
-    {"shift-up rxvt", "\x1b[a", {0x4800}},
-    {"shift-pgup rxvt", "\x1b[5$", {0x4900}},
-    {"alt-left", "\x1b[1;3D", {0x9B00}},
-    {"meta-left counts as alt", "\x1b[1;9D", {0x9B00}},
+    {"shift-left xterm", "\x1b[1;2D", {KeyCode::Left}},
+    {"shift-up rxvt", "\x1b[a", {KeyCode::Up}},
+    {"shift-pgup rxvt", "\x1b[5$", {KeyCode::PgUp}},
+    {"alt-left", "\x1b[1;3D", {KeyCode::AltLeft}},
+    {"meta-left counts as alt", "\x1b[1;9D", {KeyCode::AltLeft}},
     {"ctrl-alt-left has no PC code", "\x1b[1;7D", {}},
     // Function keys.
-    {"f1 ss3", "\x1bOP", {0x3B00}},
-    {"f2 ss3", "\x1bOQ", {0x3C00}},
-    {"f3 ss3", "\x1bOR", {0x3D00}},
-    {"f4 ss3", "\x1bOS", {0x3E00}},
-    {"f1 vt220", "\x1b[11~", {0x3B00}},
-    {"f2 vt220", "\x1b[12~", {0x3C00}},
-    {"f3 vt220", "\x1b[13~", {0x3D00}},
-    {"f4 vt220", "\x1b[14~", {0x3E00}},
-    {"f5", "\x1b[15~", {0x3F00}},
-    {"f6", "\x1b[17~", {0x4000}},
-    {"f7", "\x1b[18~", {0x4100}},
-    {"f8", "\x1b[19~", {0x4200}},
-    {"f9", "\x1b[20~", {0x4300}},
-    {"f10", "\x1b[21~", {0x4400}},
-    {"f11", "\x1b[23~", {0x8500}},
-    {"f12", "\x1b[24~", {0x8600}},
-    {"f1 linux", "\x1b[[A", {0x3B00}},
-    {"f2 linux", "\x1b[[B", {0x3C00}},
-    {"f3 linux", "\x1b[[C", {0x3D00}},
-    {"f4 linux", "\x1b[[D", {0x3E00}},
-    {"f5 linux", "\x1b[[E", {0x3F00}},
-    {"shift-f1 xterm", "\x1b[1;2P", {0x5400}},
-    {"ctrl-f1 xterm", "\x1b[1;5P", {0x5E00}},
-    {"alt-f10", "\x1b[21;3~", {0x7100}},
-    {"ctrl-f5 rxvt", "\x1b[15^", {0x6200}},
-    {"shift-tab", "\x1b[Z", {0x0F00}},
+    {"f1 ss3", "\x1bOP", {KeyCode::F1}},
+    {"f2 ss3", "\x1bOQ", {KeyCode::F2}},
+    {"f3 ss3", "\x1bOR", {KeyCode::F3}},
+    {"f4 ss3", "\x1bOS", {KeyCode::F4}},
+    {"f1 vt220", "\x1b[11~", {KeyCode::F1}},
+    {"f2 vt220", "\x1b[12~", {KeyCode::F2}},
+    {"f3 vt220", "\x1b[13~", {KeyCode::F3}},
+    {"f4 vt220", "\x1b[14~", {KeyCode::F4}},
+    {"f5", "\x1b[15~", {KeyCode::F5}},
+    {"f6", "\x1b[17~", {KeyCode::F6}},
+    {"f7", "\x1b[18~", {KeyCode::F7}},
+    {"f8", "\x1b[19~", {KeyCode::F8}},
+    {"f9", "\x1b[20~", {KeyCode::F9}},
+    {"f10", "\x1b[21~", {KeyCode::F10}},
+    {"f11", "\x1b[23~", {KeyCode::F11}},
+    {"f12", "\x1b[24~", {KeyCode::F12}},
+    {"f1 linux", "\x1b[[A", {KeyCode::F1}},
+    {"f2 linux", "\x1b[[B", {KeyCode::F2}},
+    {"f3 linux", "\x1b[[C", {KeyCode::F3}},
+    {"f4 linux", "\x1b[[D", {KeyCode::F4}},
+    {"f5 linux", "\x1b[[E", {KeyCode::F5}},
+    {"shift-f1 xterm", "\x1b[1;2P", {KeyCode::ShiftF1}},
+    {"ctrl-f1 xterm", "\x1b[1;5P", {KeyCode::CtrlF1}},
+    {"alt-f10", "\x1b[21;3~", {KeyCode::AltF10}},
+    {"ctrl-f5 rxvt", "\x1b[15^", {KeyCode::CtrlF5}},
+    {"shift-tab", "\x1b[Z", {KeyCode::ShiftTab}},
     // The keypad in application mode.
-    {"keypad enter", "\x1bOM", {0x0D}},
-    {"keypad 7", "\x1bOw", {'7'}},
-    {"keypad minus", "\x1bOm", {'-'}},
-    {"keypad 5 without numlock", "\x1b[E", {0x4C00}},
-    {"keypad 5 linux console", "\x1b[G", {0x4C00}},
+    {"keypad enter", "\x1bOM", {KeyCode::Enter}},
+    {"keypad 7", "\x1bOw", {charKey('7')}},
+    {"keypad minus", "\x1bOm", {charKey('-')}},
+    {"keypad 5 without numlock", "\x1b[E", {KeyCode::Center}},
+    {"keypad 5 linux console", "\x1b[G", {KeyCode::Center}},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, Sequences, ::testing::ValuesIn(SequenceCases));
 
@@ -123,42 +123,42 @@ class Characters : public ::testing::TestWithParam<Case> {};
 TEST_P(Characters, GiveTheirCodes) { EXPECT_EQ(decode(GetParam().bytes), GetParam().codes); }
 
 const Case CharacterCases[] = {
-    {"letters and digits", "aZ5 ~", {'a', 'Z', '5', ' ', '~'}},
-    {"enter is carriage return", "\r", {0x0D}},
-    {"line feed is ctrl-j", "\n", {0x0A}},
-    {"tab", "\t", {0x09}},
-    {"backspace as DEL", "\x7f", {0x08}},
-    {"backspace as BS", "\x08", {0x08}},
-    {"ctrl-a", "\x01", {0x01}},
-    {"ctrl-c", "\x03", {0x03}},
-    {"ctrl-o", "\x0f", {0x0F}},
-    {"ctrl-q", "\x11", {0x11}},
-    {"ctrl-s", "\x13", {0x13}},
-    {"ctrl-v", "\x16", {0x16}},
-    {"ctrl-z", "\x1a", {0x1A}},
-    {"ctrl-backslash", "\x1c", {0x1C}},
-    {"ctrl-right-bracket", "\x1d", {0x1D}},
-    {"ctrl-caret", "\x1e", {0x1E}},
-    {"ctrl-underscore", "\x1f", {0x1F}},
-    {"ctrl-at", std::string("\0", 1), {0x0300}},
-    {"lone esc after the delay", "\x1b", {0x1B}},
-    {"esc esc", "\x1b\x1b", {0x1B, 0x1B}},
-    {"esc then a letter", "\x1bx", {0x1B, 'x'}},
-    {"esc then enter", "\x1b\r", {0x1B, 0x0D}},
-    {"esc then a sequence", "\x1b\x1b[A", {0x1B, 0x4800}},
+    {"letters and digits", "aZ5 ~", {charKey('a'), charKey('Z'), charKey('5'), charKey(' '), charKey('~')}},
+    {"enter is carriage return", "\r", {KeyCode::Enter}},
+    {"line feed is ctrl-j", "\n", {KeyCode::CtrlJ}},
+    {"tab", "\t", {KeyCode::Tab}},
+    {"backspace as DEL", "\x7f", {KeyCode::Backspace}},
+    {"backspace as BS", "\x08", {KeyCode::Backspace}},
+    {"ctrl-a", "\x01", {KeyCode::CtrlA}},
+    {"ctrl-c", "\x03", {KeyCode::CtrlC}},
+    {"ctrl-o", "\x0f", {KeyCode::CtrlO}},
+    {"ctrl-q", "\x11", {KeyCode::CtrlQ}},
+    {"ctrl-s", "\x13", {KeyCode::CtrlS}},
+    {"ctrl-v", "\x16", {KeyCode::CtrlV}},
+    {"ctrl-z", "\x1a", {KeyCode::CtrlZ}},
+    {"ctrl-backslash", "\x1c", {KeyCode::CtrlBackslash}},
+    {"ctrl-right-bracket", "\x1d", {KeyCode::CtrlRightBracket}},
+    {"ctrl-caret", "\x1e", {KeyCode::CtrlCaret}},
+    {"ctrl-underscore", "\x1f", {KeyCode::CtrlUnderscore}},
+    {"ctrl-at", std::string("\0", 1), {KeyCode::CtrlAt}},
+    {"lone esc after the delay", "\x1b", {KeyCode::Esc}},
+    {"esc esc", "\x1b\x1b", {KeyCode::Esc, KeyCode::Esc}},
+    {"esc then a letter", "\x1bx", {KeyCode::Esc, charKey('x')}},
+    {"esc then enter", "\x1b\r", {KeyCode::Esc, KeyCode::Enter}},
+    {"esc then a sequence", "\x1b\x1b[A", {KeyCode::Esc, KeyCode::Up}},
     // UTF-8 text becomes code page 437.
-    {"e acute", "\xc3\xa9", {0x82}},
-    {"u umlaut", "\xc3\xbc", {0x81}},
-    {"pound sign", "\xc2\xa3", {0x9C}},
-    {"double box corner", "\xe2\x95\x94", {0xC9}},
-    {"no-break space", "\xc2\xa0", {0xFF}},
+    {"e acute", "\xc3\xa9", {charKey(0x82)}},
+    {"u umlaut", "\xc3\xbc", {charKey(0x81)}},
+    {"pound sign", "\xc2\xa3", {charKey(0x9C)}},
+    {"double box corner", "\xe2\x95\x94", {charKey(0xC9)}},
+    {"no-break space", "\xc2\xa0", {charKey(0xFF)}},
     {"a glyph shown for a control code stays text, never a control key", "\xe2\x98\xba", {}},
     {"the house glyph of 127 is not delete", "\xe2\x8c\x82", {}},
     {"no code page character", "\xe2\x82\xac", {}},
     {"four-byte character without a code", "\xf0\x9f\x98\x80", {}},
-    {"stray continuation byte", "\x80z", {'z'}},
+    {"stray continuation byte", "\x80z", {charKey('z')}},
     {"overlong encoding", "\xc0\xaf", {}},
-    {"character cut short", "\xc3z", {'z'}},
+    {"character cut short", "\xc3z", {charKey('z')}},
     {"surrogate", "\xed\xa0\x80", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, Characters, ::testing::ValuesIn(CharacterCases));
@@ -168,16 +168,16 @@ class Unknown : public ::testing::TestWithParam<Case> {};
 TEST_P(Unknown, IsDroppedWhole) { EXPECT_EQ(decode(GetParam().bytes), GetParam().codes); }
 
 const Case UnknownCases[] = {
-    {"unknown final", "\x1b[99zq", {'q'}},
-    {"unknown number", "\x1b[99~q", {'q'}},
-    {"private parameters", "\x1b[?1;2cq", {'q'}},
-    {"intermediate byte", "\x1b[1 qq", {'q'}},
-    {"focus report", "\x1b[Iq", {'q'}},
-    {"bracketed paste markers", "\x1b[200~ab\x1b[201~", {'a', 'b'}},
-    {"overlong sequence", "\x1b[111111111111111111111111111111111111111Aq", {'q'}},
-    {"unknown ss3", "\x1bOzq", {'q'}},
-    {"sequence cut by a control", "\x1b[1;\x03", {0x03}},
-    {"sequence cut by esc", "\x1b[1\x1b[B", {0x5000}},
+    {"unknown final", "\x1b[99zq", {charKey('q')}},
+    {"unknown number", "\x1b[99~q", {charKey('q')}},
+    {"private parameters", "\x1b[?1;2cq", {charKey('q')}},
+    {"intermediate byte", "\x1b[1 qq", {charKey('q')}},
+    {"focus report", "\x1b[Iq", {charKey('q')}},
+    {"bracketed paste markers", "\x1b[200~ab\x1b[201~", {charKey('a'), charKey('b')}},
+    {"overlong sequence", "\x1b[111111111111111111111111111111111111111Aq", {charKey('q')}},
+    {"unknown ss3", "\x1bOzq", {charKey('q')}},
+    {"sequence cut by a control", "\x1b[1;\x03", {KeyCode::CtrlC}},
+    {"sequence cut by esc", "\x1b[1\x1b[B", {KeyCode::Down}},
     {"unfinished sequence at the delay", "\x1b[1;5", {}},
     {"unfinished ss3 at the delay", "\x1bO", {}},
 };
@@ -216,10 +216,181 @@ TEST(KeyDecoder, ExpireWithNothingHeldGivesNothing)
 
 TEST(KeyDecoder, ReadsLatin1WhereTheLocaleIsNotUtf8)
 {
-    EXPECT_EQ(decode("\xe9", false), std::vector<std::uint16_t>{0x82});
-    EXPECT_EQ(decode("\x9b", false), std::vector<std::uint16_t>{});  // a C1 control
-    EXPECT_EQ(decode("\xc4\xe9", false), (std::vector<std::uint16_t>{0x8E, 0x82}));
-    EXPECT_EQ(decode("\xa9", false), std::vector<std::uint16_t>{});  // no code page 437 character
+    EXPECT_EQ(decode("\xe9", false), Keys{charKey(0x82)});
+    EXPECT_EQ(decode("\x9b", false), Keys{});  // a C1 control
+    EXPECT_EQ(decode("\xc4\xe9", false), (Keys{charKey(0x8E), charKey(0x82)}));
+    EXPECT_EQ(decode("\xa9", false), Keys{});  // no code page 437 character
+}
+
+// Mouse reports, the screen at the terminal's top left: a left press is a click on the cell it
+// names (the report counts from 1), every other report goes without a key.
+class MouseReports : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MouseReports, GiveClicksOrNothing) { EXPECT_EQ(decode(GetParam().bytes), GetParam().codes); }
+
+const Case MouseCases[] = {
+    {"left press on the first cell", "\x1b[<0;1;1M", {clickAt(0, 0)}},
+    {"left press on a menu line", "\x1b[<0;27;10M", {clickAt(9, 26)}},
+    {"left press on the last cell", "\x1b[<0;80;25M", {clickAt(24, 79)}},
+    {"press and release are one click", "\x1b[<0;27;10M\x1b[<0;27;10m", {clickAt(9, 26)}},
+    {"a release alone", "\x1b[<0;27;10mq", {charKey('q')}},
+    {"middle button", "\x1b[<1;5;5Mq", {charKey('q')}},
+    {"right button", "\x1b[<2;5;5Mq", {charKey('q')}},
+    {"wheel up", "\x1b[<64;5;5Mq", {charKey('q')}},
+    {"wheel down", "\x1b[<65;5;5Mq", {charKey('q')}},
+    {"shift click", "\x1b[<4;5;5Mq", {charKey('q')}},
+    {"alt click", "\x1b[<8;5;5Mq", {charKey('q')}},
+    {"ctrl click", "\x1b[<16;5;5Mq", {charKey('q')}},
+    {"drag", "\x1b[<32;5;5Mq", {charKey('q')}},
+    {"right of the screen", "\x1b[<0;81;1Mq", {charKey('q')}},
+    {"below the screen", "\x1b[<0;1;26Mq", {charKey('q')}},
+    {"cell zero", "\x1b[<0;0;0Mq", {charKey('q')}},
+    {"two numbers only", "\x1b[<0;5Mq", {charKey('q')}},
+    {"a number too large", "\x1b[<0;99999;1Mq", {charKey('q')}},
+    {"keys after a click", "\x1b[<0;3;4Mab", {clickAt(3, 2), charKey('a'), charKey('b')}},
+    {"older form, left press", "\x1b[M !!", {clickAt(0, 0)}},
+    {"older form on a menu line", "\x1b[M ;*", {clickAt(9, 26)}},
+    {"older form, release", "\x1b[M#;*q", {charKey('q')}},
+    {"older form beyond column 95", "\x1b[M \xa0!q", {charKey('q')}},
+    {"older form cut by the delay", "\x1b[M ;", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, MouseReports, ::testing::ValuesIn(MouseCases));
+
+// Wherever a read cuts a report, the keys are the same as from one read, and no byte of the
+// report is ever a typed key.
+TEST(KeyDecoder, JoinsAMouseReportCutAnywhere)
+{
+    for (const std::string report : {"\x1b[<0;27;10Mx", "\x1b[M ;*x", "\x1b[<0;27;10m\x1b[<0;27;10Mx"}) {
+        for (std::size_t cut = 0; cut <= report.size(); ++cut) {
+            KeyDecoder decoder;
+            Keys keys;
+            decoder.feed(report.substr(0, cut), keys);
+            decoder.feed(report.substr(cut), keys);
+            EXPECT_EQ(keys, (Keys{clickAt(9, 26), charKey('x')})) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(KeyDecoder, SkipsTheRestOfAMouseReportCutByTheDelay)
+{
+    KeyDecoder decoder;
+    Keys keys;
+    decoder.feed("\x1b[<0;27", keys);
+    EXPECT_TRUE(decoder.pending());
+    decoder.expire(keys);
+    EXPECT_FALSE(decoder.pending());
+    decoder.feed(";10Mq", keys);
+    EXPECT_EQ(keys, Keys{charKey('q')});
+
+    // What cannot continue a report is a key again.
+    keys.clear();
+    decoder.feed("\x1b[<0;2", keys);
+    decoder.expire(keys);
+    decoder.feed("x", keys);
+    EXPECT_EQ(keys, Keys{charKey('x')});
+}
+
+TEST(KeyDecoder, CountsClicksFromWhereTheScreenStands)
+{
+    KeyDecoder decoder;
+    decoder.setScreenOrigin(7, 20);
+    Keys keys;
+    decoder.feed("\x1b[<0;21;8M\x1b[<0;100;32M\x1b[<0;20;8M\x1b[<0;21;7M\x1b[<0;101;8M", keys);
+    EXPECT_EQ(keys, (Keys{clickAt(0, 0), clickAt(24, 79)}));
+}
+
+// The terminal's own key strings, as a terminfo entry might give them; where the decoder's own
+// table already reads a string as one key, its own key stays.
+const KeyDecoder::TerminalKey TerminalKeys[] = {
+    {"\x1b"
+     "A",
+     KeyCode::Up},  // a VT52's cursor keys: Esc and a letter
+    {"\x1b"
+     "B",
+     KeyCode::Down},
+    {"\x1b[25~", KeyCode::F11},      // a number the decoder does not know
+    {"\x1b[25~", KeyCode::F12},      // given twice: the first stays
+    {"\x1b\x1b[A", KeyCode::AltUp},  // Meta sent as an Esc before the key
+    {"\x1b"
+     "b5",
+     KeyCode::F5},               // three bytes outside any sequence form
+    {"\x1b[11~", KeyCode::F5},   // the decoder reads it as F1, and F1 it stays
+    {"\x1bOw", KeyCode::Home},   // the keypad's 7 in application mode stays 7
+    {"\x1b[1;2Q", KeyCode::F2},  // Shift-F2 stays Shift-F2
+    {"\x0b", KeyCode::Up},       // not an escape sequence: Ctrl-K stays Ctrl-K
+    {"\x1b[?5x", KeyCode::F9},   // private parameters, unknown to the decoder
+    {"\x1b[1 q", KeyCode::F10},  // an intermediate byte, unknown to the decoder
+};
+
+Keys decodeWithTerminalKeys(const std::string& bytes)
+{
+    KeyDecoder decoder;
+    decoder.addTerminalKeys(TerminalKeys);
+    Keys keys;
+    decoder.feed(bytes, keys);
+    decoder.expire(keys);
+    return keys;
+}
+
+class WithTerminalKeys : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WithTerminalKeys, GiveTheKeyOfTheRightTable)
+{
+    EXPECT_EQ(decodeWithTerminalKeys(GetParam().bytes), GetParam().codes);
+}
+
+const Case TerminalKeyCases[] = {
+    {"esc and a letter of the terminal",
+     "\x1b"
+     "A",
+     {KeyCode::Up}},
+    {"two of them in a row",
+     "\x1b"
+     "A\x1b"
+     "B",
+     {KeyCode::Up, KeyCode::Down}},
+    {"a number the decoder does not know", "\x1b[25~", {KeyCode::F11}},
+    {"meta before a key", "\x1b\x1b[A", {KeyCode::AltUp}},
+    {"a longer string",
+     "\x1b"
+     "b5",
+     {KeyCode::F5}},
+    {"a longer string left unfinished",
+     "\x1b"
+     "bx",
+     {KeyCode::Esc, charKey('b'), charKey('x')}},
+    {"a longer string cut by the delay",
+     "\x1b"
+     "b",
+     {KeyCode::Esc, charKey('b')}},
+    {"private parameters", "\x1b[?5x", {KeyCode::F9}},
+    {"intermediate byte", "\x1b[1 q", {KeyCode::F10}},
+    {"own table wins: f1", "\x1b[11~", {KeyCode::F1}},
+    {"own table wins: keypad 7", "\x1bOw", {charKey('7')}},
+    {"own table wins: shift-f2", "\x1b[1;2Q", {KeyCode::ShiftF2}},
+    {"own table wins: a control character", "\x0b", {KeyCode::CtrlK}},
+    {"esc and another letter is still esc",
+     "\x1b"
+     "C",
+     {KeyCode::Esc, charKey('C')}},
+    {"own sequences still read", "\x1b[A\x1bOP", {KeyCode::Up, KeyCode::F1}},
+    {"mouse reports still read", "\x1b[<0;1;1M", {clickAt(0, 0)}},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, WithTerminalKeys, ::testing::ValuesIn(TerminalKeyCases));
+
+TEST(KeyDecoder, JoinsATerminalKeySplitAcrossReads)
+{
+    const std::string bytes =
+        "\x1b"
+        "b5\x1b\x1b[A";
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        KeyDecoder decoder;
+        decoder.addTerminalKeys(TerminalKeys);
+        Keys keys;
+        decoder.feed(bytes.substr(0, cut), keys);
+        decoder.feed(bytes.substr(cut), keys);
+        EXPECT_EQ(keys, (Keys{KeyCode::F5, KeyCode::AltUp})) << "cut at " << cut;
+    }
 }
 
 }  // namespace

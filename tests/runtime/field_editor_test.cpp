@@ -1,9 +1,10 @@
 // The field editor: typing on numeric and character templates, the separators and the point
 // of a number, leaving fields forwards and backwards, insert mode and deletion, the range
-// message, what is stored at the end, and a run of random key sequences over the
-// application's field layouts.
+// message, what is stored at the end, and a run of random key sequences (clicks among them)
+// over the application's field layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -898,7 +899,12 @@ TEST(FieldEditorFuzz, RandomKeysStayInTheirFieldsAndEnterAlwaysEnds)
             if (kind < 4) terminal->key(charKey(static_cast<unsigned char>("0123456789.-+ ,"[below(15)])));
             else if (kind < 5) terminal->key(charKey(static_cast<unsigned char>(32 + below(223))));
             else if (kind < 6) terminal->key(charKey(static_cast<unsigned char>("abyYnN!xZ"[below(9)])));
-            else if (below(60) == 0) terminal->key(EndingKeys[below(static_cast<int>(std::size(EndingKeys)))]);
+            else if (kind < 7 && below(3) == 0) {
+                // A click, most of them on a field's row near its columns.
+                const Layout& aim = Layouts[below(static_cast<int>(std::size(Layouts)))];
+                terminal->key(below(4) == 0 ? clickAt(below(ScreenRows), below(ScreenCols))
+                                            : clickAt(aim.row, std::min(aim.column + below(14), ScreenCols - 1)));
+            } else if (below(60) == 0) terminal->key(EndingKeys[below(static_cast<int>(std::size(EndingKeys)))]);
             else terminal->key(NamedKeys[below(static_cast<int>(std::size(NamedKeys)))]);
         }
         for (int k = 0; k < Enters; ++k) terminal->key(KeyCode::Enter);

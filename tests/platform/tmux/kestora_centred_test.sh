@@ -1,25 +1,7 @@
 # KESTORA on a terminal larger than its screen: the 80x25 screen stands in the middle, the same
 # cells as on 80x25 with black all around; a resize places it in the middle again; and
 # KESTORA_SCREEN=corner keeps it at the top left.
-source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
-
-KESTORA=$1
-GOLDEN="$TMX_HERE/../../app/golden"
-WORK=$(mktemp -d /tmp/kst-run.XXXXXX)
-trap 'tmx_cleanup; rm -rf "$WORK"' EXIT
-
-start_kestora() {
-    local term=$1
-    shift
-    tmx_start "$term" KESTORA_PRINTER="$WORK/printer.txt" "$@" -- bash -c "cd '$WORK' && exec '$KESTORA'"
-}
-
-ends_cleanly() {
-    local status
-    status=$(tmx_wait_exit 10) || return 1
-    [ "$status" = 0 ] || { echo "exit status $status" >&2; return 1; }
-    [ "$(tmx_modes_before)" = "$(tmx_modes_after)" ] || { echo "terminal modes changed" >&2; return 1; }
-}
+source "$(dirname "${BASH_SOURCE[0]}")/kestora_common.sh"
 
 # The screen's top-left cell in a pane of 120x40, 100x30 and 80x25: (cols - 80) / 2 and
 # (rows - 25) / 2, rounded down.

@@ -2,25 +2,7 @@
 # screen as the virtual terminal's tests, a session from the menu to the exit, a loan computed
 # and printed from typed keys, the size message of an 80x24 terminal and its way out, and the
 # terminal given back as it was.
-source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
-
-KESTORA=$1
-GOLDEN="$TMX_HERE/../../app/golden"
-WORK=$(mktemp -d /tmp/kst-run.XXXXXX)
-trap 'tmx_cleanup; rm -rf "$WORK"' EXIT
-
-start_kestora() {
-    local term=$1
-    shift
-    tmx_start "$term" KESTORA_PRINTER="$WORK/printer.txt" "$@" -- bash -c "cd '$WORK' && exec '$KESTORA'"
-}
-
-ends_cleanly() {
-    local status
-    status=$(tmx_wait_exit 10) || return 1
-    [ "$status" = 0 ] || { echo "exit status $status" >&2; return 1; }
-    [ "$(tmx_modes_before)" = "$(tmx_modes_after)" ] || { echo "terminal modes changed" >&2; return 1; }
-}
+source "$(dirname "${BASH_SOURCE[0]}")/kestora_common.sh"
 
 # From the menu, Enter leaves through the farewell screen, and the program ends cleanly.
 menu_to_exit() {
