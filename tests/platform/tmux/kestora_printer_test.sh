@@ -9,15 +9,12 @@ KESTORA=$1
 WORK=$(mktemp -d /tmp/kst-printer.XXXXXX)
 trap 'tmx_cleanup; rm -rf "$WORK"' EXIT
 
-# ends_with_error NUMBER STDERR-LINE: the error report is shown, a key ends the program with
-# status 1, and stderr holds exactly the line.
-ends_with_error() {
+# ends_with STATUS STDERR-LINE: the program ends with STATUS, the terminal as it was, and stderr
+# holds exactly the line.
+ends_with() {
     local ok=0 status
-    tmx_wait_text "ERROR $1" 10 || ok=1
-    tmx_wait_text 'Type any key' 10 || ok=1
-    tmx_keys Space
     status=$(tmx_wait_exit 10) || ok=1
-    [ "$status" = 1 ] || { echo "status $status, expected 1" >&2; ok=1; }
+    [ "$status" = "$1" ] || { echo "status $status, expected $1" >&2; ok=1; }
     if [ "$(cat "$WORK/stderr")" != "$2" ]; then
         echo "stderr was: $(cat "$WORK/stderr")" >&2
         echo "expected:   $2" >&2
@@ -27,6 +24,20 @@ ends_with_error() {
     tmx_stop
     return $ok
 }
+
+# ends_with_error NUMBER STDERR-LINE: the error report is shown, a key ends the program with
+# status 1, and stderr holds exactly the line.
+ends_with_error() {
+    local ok=0
+    tmx_wait_text "ERROR $1" 10 || ok=1
+    tmx_wait_text 'Type any key' 10 || ok=1
+    tmx_keys Space
+    ends_with 1 "$2" || ok=1
+    return $ok
+}
+
+# ends_normally STDERR-LINE: status 0, the terminal as it was, and stderr holds exactly the line.
+ends_normally() { ends_with 0 "$1"; }
 
 # start_with PRINTER-EXPRESSION [PREFIX]: the printer path is expanded inside the pane, so that
 # $(tty) names the pane's own terminal.
@@ -73,21 +84,6 @@ file_size_limit() {
     tmx_type y
     ends_with_error 026 "kestora: error 026: the printer \"$WORK/LPT1\" stopped taking output after 200 bytes: File too large" || return 1
     [ "$(stat -c %s "$WORK/LPT1")" = 200 ] || { echo "the printer file holds $(stat -c %s "$WORK/LPT1") bytes" >&2; return 1; }
-}
-
-# ends_normally STDERR-LINE: status 0, the terminal as it was, and stderr holds exactly the line.
-ends_normally() {
-    local ok=0 status
-    status=$(tmx_wait_exit 10) || ok=1
-    [ "$status" = 0 ] || { echo "status $status, expected 0" >&2; ok=1; }
-    if [ "$(cat "$WORK/stderr")" != "$1" ]; then
-        echo "stderr was: $(cat "$WORK/stderr")" >&2
-        echo "expected:   $1" >&2
-        ok=1
-    fi
-    [ "$(tmx_modes_after)" = "$(tmx_modes_before)" ] || { echo "terminal modes changed" >&2; ok=1; }
-    tmx_stop
-    return $ok
 }
 
 # With KESTORA_PRINTER empty the printer is LPT1 in the current folder. Through the menu and out
