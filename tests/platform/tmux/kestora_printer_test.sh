@@ -67,10 +67,9 @@ fifo_without_reader() {
     ends_with_error 022 "kestora: error 022: the named pipe \"$WORK/spool\" has no reader (start the spooler first)"
 }
 
-file_size_limit() {
-    rm -f "$WORK/LPT1"
-    # The limit holds for the stderr file too: it must leave room for the line.
-    start_with "'$WORK/LPT1'" "prlimit --fsize=200" || return 1
+# print_a_loan: from the title, through the menu to a loan of 100,000 at 9.5 % over 360 monthly
+# payments, answered Y to printing it.
+print_a_loan() {
     tmx_keys Space Space
     tmx_wait_row 18 'Enter Selection' 10 || return 1
     tmx_type 2
@@ -82,6 +81,13 @@ file_size_limit() {
     tmx_type m
     tmx_wait_row 21 'The payments will be' 10 || return 1
     tmx_type y
+}
+
+file_size_limit() {
+    rm -f "$WORK/LPT1"
+    # The limit holds for the stderr file too: it must leave room for the line.
+    start_with "'$WORK/LPT1'" "prlimit --fsize=200" || return 1
+    print_a_loan || return 1
     ends_with_error 026 "kestora: error 026: the printer \"$WORK/LPT1\" stopped taking output after 200 bytes: File too large" || return 1
     [ "$(stat -c %s "$WORK/LPT1")" = 200 ] || { echo "the printer file holds $(stat -c %s "$WORK/LPT1") bytes" >&2; return 1; }
 }
@@ -103,17 +109,7 @@ default_lpt1() {
     [ ! -e "$WORK/LPT1" ] || { echo "a run that printed nothing left LPT1" >&2; return 1; }
 
     start_with "''" || return 1
-    tmx_keys Space Space
-    tmx_wait_row 18 'Enter Selection' 10 || return 1
-    tmx_type 2
-    tmx_wait_row 4 'LOAN AMOUNT' 10 || return 1
-    tmx_type 100000; tmx_keys Enter
-    tmx_type 9.5; tmx_keys Enter
-    tmx_type 360
-    tmx_keys Enter
-    tmx_type m
-    tmx_wait_row 21 'The payments will be' 10 || return 1
-    tmx_type y
+    print_a_loan || return 1
     tmx_wait_row 18 'Enter Selection: \[0\]' 10 || return 1
     tmx_keys Escape
     tmx_wait_text 'I hoped this software package' 10 || return 1
