@@ -18,7 +18,7 @@ corpus=$(cd "$2" && pwd)
 # The sources each target exists to exercise.
 case ${target%_fuzz} in
   program) sources=(runtime/*.cpp app/*.cpp calc/*.cpp) ;;
-  key_decoder) sources=(platform/key_decoder.cpp) ;;
+  key_decoder) sources=(terminal/key_decoder.cpp) ;;
   templates) sources=(runtime/plain_form.cpp runtime/templates.cpp runtime/template_shapes.cpp) ;;
   templated_number) sources=(runtime/templates.cpp runtime/template_shapes.cpp) ;;
   *) sources=() ;;

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cell_style.h"
-#include "platform/screen_placement.h"
 #include "runtime/screen.h"
+#include "terminal/cell_style.h"
+#include "terminal/screen_placement.h"
 
 namespace kestora {
 

@@ -3,7 +3,7 @@
 // it reports the mouse. Read from the entry that setupterm loaded.
 #include <string_view>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace kestora {
 

@@ -10,13 +10,13 @@
 
 #include <termios.h>
 
-#include "platform/cell_style.h"
-#include "platform/key_decoder.h"
-#include "platform/key_ring.h"
-#include "platform/screen_placement.h"
 #include "platform/terminal_writer.h"
 #include "runtime/file_identity.h"
 #include "runtime/terminal.h"
+#include "terminal/cell_style.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_ring.h"
+#include "terminal/screen_placement.h"
 
 namespace kestora {
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The layering, compiled: each case includes one header with the include folders a layer's
 # library builds with, and the include must compile exactly where the layer may see that header.
-# The runtime sees only itself; the application (app/, calc/), the terminal (platform/) and the
-# PDF converter (pdf/) see themselves and the runtime, never each other.
-# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS platform=DIRS pdf=DIRS   (DIRS separated by ":")
+# The runtime sees only itself; the application (app/, calc/), the terminals' shared pure part
+# (terminal/), the real terminal (platform/) and the PDF converter (pdf/) see themselves and the
+# runtime, never each other, except that the real terminal sees the shared part too.
+# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS pdf=DIRS
+#        (DIRS separated by ":")
 set -uo pipefail
 cxx=$1
 shift
@@ -13,20 +15,29 @@ for argument in "$@"; do folders[${argument%%=*}]=${argument#*=}; done
 cases=(
   "runtime runtime/value.h compiles"
   "runtime app/modules.h fails"
-  "runtime platform/key_decoder.h fails"
+  "runtime terminal/key_decoder.h fails"
+  "runtime platform/terminfo_terminal.h fails"
+  "runtime pdf/printer_paper.h fails"
   "app app/modules.h compiles"
   "app runtime/value.h compiles"
-  "app platform/key_decoder.h fails"
-  "platform platform/key_decoder.h compiles"
+  "app terminal/key_decoder.h fails"
+  "app platform/terminfo_terminal.h fails"
+  "app pdf/printer_paper.h fails"
+  "terminal terminal/key_decoder.h compiles"
+  "terminal runtime/value.h compiles"
+  "terminal app/modules.h fails"
+  "terminal platform/terminfo_terminal.h fails"
+  "terminal pdf/printer_paper.h fails"
+  "platform platform/terminfo_terminal.h compiles"
+  "platform terminal/key_decoder.h compiles"
   "platform runtime/value.h compiles"
   "platform app/modules.h fails"
   "platform pdf/printer_paper.h fails"
-  "runtime pdf/printer_paper.h fails"
-  "app pdf/printer_paper.h fails"
   "pdf pdf/printer_paper.h compiles"
   "pdf runtime/value.h compiles"
   "pdf app/modules.h fails"
-  "pdf platform/key_decoder.h fails"
+  "pdf terminal/key_decoder.h fails"
+  "pdf platform/terminfo_terminal.h fails"
 )
 
 # A quoted include looks in the current folder first: compile from an empty one.

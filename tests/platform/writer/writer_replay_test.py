@@ -68,7 +68,7 @@ CASES += [("xterm-256color", "sixteen", "C.UTF-8", False, 30, 100, ""), ("screen
           ("screen", "eight", "C", False, 31, 87, "corner"), ("linux", "eight", "C.UTF-8", False, 40, 120, "corner")]
 
 PC_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
-# What each line-drawing glyph of the writer (platform/cell_style.h, in its order from 1) is
+# What each line-drawing glyph of the writer (terminal/cell_style.h, in its order from 1) is
 # drawn as, and the VT100 character that a terminal's acsc string maps for it.
 LINE_GLYPHS = [None, ("─", "q"), ("│", "x"), ("┌", "l"), ("┐", "k"), ("└", "m"), ("┘", "j"), ("├", "t"),
                ("┤", "u"), ("┬", "w"), ("┴", "v"), ("┼", "n"), ("▒", "a"), ("█", "0")]

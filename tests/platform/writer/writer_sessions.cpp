@@ -35,10 +35,10 @@
 #include <ncursesw/curses.h>
 #include <term.h>
 
-#include "platform/cell_style.h"
 #include "platform/terminal_writer.h"
 #include "runtime/codepage.h"
 #include "runtime/keycode.h"
+#include "terminal/cell_style.h"
 #include "tests/support/session.h"
 
 namespace {

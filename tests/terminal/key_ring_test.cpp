@@ -1,4 +1,4 @@
-#include "platform/key_ring.h"
+#include "terminal/key_ring.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/screen_placement.h"
+#include "terminal/screen_placement.h"
 
 #include <gtest/gtest.h>
 
