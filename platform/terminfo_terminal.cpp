@@ -518,6 +518,8 @@ void TerminfoTerminal::expireIfDue()
     if (!decoder_.pending()) return;
     if (preciseMicros() - lastByteUs_ < escapeDelayMs_ * 1000) return;
     decoder_.expire(decoded_);
+    // What is left of a mouse report cut by the delay is skipped for one more delay from now.
+    if (decoder_.pending()) lastByteUs_ = preciseMicros();
     for (KeyCode key : decoded_) keys_.push(key);
     decoded_.clear();
 }
