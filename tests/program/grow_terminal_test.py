@@ -2,7 +2,7 @@
 """A terminal of 80x24 at start, played by this test on a pseudo-terminal: one that answers
 xterm's size report and takes its resize request is asked once for 25 rows, grows and is asked
 for its 80x24 again however the program ends (after the farewell, an error report, SIGTERM or
-SIGHUP); one that answers but does not grow, or does not
+SIGHUP, a stop and a continue before them); one that answers but does not grow, or does not
 answer, shows the size message as before; KESTORA_SCREEN=noresize, screen (STY) and tmux
 (TMUX) never ask.
 
@@ -148,6 +148,26 @@ def signal_gives_back(program, work, number):
     return problems
 
 
+def stop_keeps_size_back(program, work, number):
+    """A stop and a continue before the end: the earlier size is still asked for at the end.
+    (The test's process group has no shell, so the stop itself does not hold the program; its
+    handler gives the terminal back and takes it again all the same.)"""
+    terminal = Terminal(program, work, answers=True, grows=True)
+    problems = [] if terminal.until(b"V A R N O K") else ["never showed the title"]
+    terminal.pump(0.1)
+    os.kill(terminal.pid, signal.SIGTSTP)
+    terminal.pump(0.2)
+    os.kill(terminal.pid, signal.SIGCONT)
+    terminal.pump(0.2)
+    os.kill(terminal.pid, number)
+    status = terminal.end()
+    if status != -number:
+        problems.append(f"exit status {status}, not the signal {number}")
+    if SIZE_BACK not in terminal.output[terminal.output.find(GROW) + len(GROW):]:
+        problems.append("the earlier size was not asked for at the end after a stop")
+    return problems
+
+
 def error_report_gives_back(program, work):
     """A printer that cannot be made ends the program with its error report, after a key."""
     terminal = Terminal(program, work, answers=True, grows=True,
@@ -210,6 +230,8 @@ CASES = [
     ("SIGTERM after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGTERM)),
     ("SIGHUP after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGHUP)),
     ("after growing, the error report's end asks for 80x24 again", error_report_gives_back),
+    ("a stop and a continue, then SIGTERM: 80x24 again", lambda p, w: stop_keeps_size_back(p, w, signal.SIGTERM)),
+    ("a stop and a continue, then SIGHUP: 80x24 again", lambda p, w: stop_keeps_size_back(p, w, signal.SIGHUP)),
     ("a terminal that answers but does not grow shows the size message", answers_but_does_not_grow),
     ("a terminal that does not answer is not asked to grow", never_asked_silent),
     ("KESTORA_SCREEN=noresize never asks", lambda p, w: never_asked_quiet(p, w, {"KESTORA_SCREEN": "noresize"})),
