@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kestora::terminal_signals {
@@ -50,6 +51,9 @@ struct State {
     std::size_t resetLength = 0;
     char ending[MaxReset] = {};
     std::size_t endingLength = 0;
+    // The size the program asked for, and the earlier one that the ending bytes ask for.
+    Size asked{};
+    Size before{};
     struct sigaction previous[NSIG] = {};
     bool installed[NSIG] = {};
     bool ownAltStack = false;
@@ -76,18 +80,25 @@ void writeAll(int fd, const char* data, std::size_t length)
 // out only as far as the terminal takes them without waiting, and the modes are set at once
 // rather than after the output has drained. The descriptor is the program's own open of the
 // terminal, so its blocking mode is put back for a program that goes on after a stop.
+//
+// The earlier size is asked for only at the end (a stop leaves it due), and not when the user
+// has given the terminal a size of their own meanwhile. The size is read with the same ioctl
+// that tcgetattr is made of.
 void restoreNow(bool ending)
 {
     const bool leave = state.active != 0;
-    const bool sizeBack = ending && state.endingLength > 0;
-    if (!leave && !sizeBack) return;
+    const bool sizeDue = ending && state.endingLength > 0;
+    if (!leave && !sizeDue) return;
     state.active = 0;
+    winsize size{};
+    const bool sizeBack = sizeDue && ::ioctl(state.tty, TIOCGWINSZ, &size) == 0 &&
+                          givesSizeBack({size.ws_row, size.ws_col}, state.asked, state.before);
+    const std::size_t endingLength = state.endingLength;
+    if (sizeDue) state.endingLength = 0;
     const int flags = ::fcntl(state.tty, F_GETFL);
     if (flags >= 0) ::fcntl(state.tty, F_SETFL, flags | O_NONBLOCK);
     if (leave) writeAll(state.tty, state.reset, state.resetLength);
-    if (sizeBack) writeAll(state.tty, state.ending, state.endingLength);
-    // A stop leaves the request due for the end.
-    if (sizeBack) state.endingLength = 0;
+    if (sizeBack) writeAll(state.tty, state.ending, endingLength);
     if (leave) ::tcsetattr(state.tty, TCSANOW, &state.shell);
     if (flags >= 0) ::fcntl(state.tty, F_SETFL, flags);
 }
@@ -293,9 +304,11 @@ void setResetBytes(std::string_view resetBytes)
     std::memcpy(state.reset, resetBytes.data(), state.resetLength);
 }
 
-void setEndingBytes(std::string_view endingBytes)
+void setEndingBytes(std::string_view endingBytes, Size asked, Size before)
 {
     Block block;
+    state.asked = asked;
+    state.before = before;
     state.endingLength = endingBytes.size() < MaxReset ? endingBytes.size() : MaxReset;
     if (state.endingLength > 0) std::memcpy(state.ending, endingBytes.data(), state.endingLength);
 }
