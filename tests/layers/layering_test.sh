@@ -2,9 +2,10 @@
 # The layering, compiled: each case includes one header with the include folders a layer's
 # library builds with, and the include must compile exactly where the layer may see that header.
 # The runtime sees only itself; the application (app/, calc/), the terminals' shared pure part
-# (terminal/), the real terminal (platform/) and the PDF converter (pdf/) see themselves and the
-# runtime, never each other, except that the real terminal sees the shared part too.
-# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS pdf=DIRS
+# (terminal/), the real terminal (platform/) and the converters' output (output/) see themselves
+# and the runtime, never each other, except that the real terminal sees the shared part too; the
+# PDF converter (pdf/) sees itself, output/ and the runtime.
+# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS output=DIRS pdf=DIRS
 #        (DIRS separated by ":")
 set -uo pipefail
 cxx=$1
@@ -38,6 +39,16 @@ cases=(
   "pdf app/modules.h fails"
   "pdf terminal/key_decoder.h fails"
   "pdf platform/terminfo_terminal.h fails"
+  "pdf output/output_file.h compiles"
+  "output output/output_file.h compiles"
+  "output runtime/value.h compiles"
+  "output pdf/printer_paper.h fails"
+  "output app/modules.h fails"
+  "output terminal/key_decoder.h fails"
+  "runtime output/output_file.h fails"
+  "app output/output_file.h fails"
+  "platform output/output_file.h fails"
+  "terminal output/output_file.h fails"
 )
 
 # A quoted include looks in the current folder first: compile from an empty one.
