@@ -163,6 +163,7 @@ void FilePrinterDevice::open()
 {
     close();
     taken_ = 0;
+    heldBefore_ = 0;
     failure_.clear();
     kind_ = Kind::File;
     shownPath_ = fromRoot(path_);
@@ -226,12 +227,22 @@ std::string FilePrinterDevice::printedAccount() const
     if (taken_ == 0) return {};
     std::string account = "printed " + grouped(taken_) + (taken_ == 1 ? " byte to " : " bytes to ");
     switch (kind_) {
-    case Kind::File:
+    case Kind::File: {
+        // The file is never truncated, so what it held before stays ahead of this run's pages,
+        // and a PDF of it has them all.
+        account += named();
+        if (heldBefore_ > 0) {
+            account += " after the " + grouped(heldBefore_) +
+                       (heldBefore_ == 1 ? " byte it already held, which is" : " bytes it already held, which are") +
+                       " still in it (remove the file to start afresh)";
+        }
+        const std::string pages = heldBefore_ > 0 ? "all its pages" : "its pages";
         // A path too long to show whole in the line cannot be shown as a command either.
         if (!shownWhole(shownPath_, userEncoding()))
-            return account + named() + "; for a PDF of its pages, run kestora --pdf with its whole path and out.pdf";
-        return account + named() + "; for a PDF of its pages: kestora --pdf " + shellWord(shownPath_, userEncoding()) +
+            return account + "; for a PDF of " + pages + ", run kestora --pdf with its whole path and out.pdf";
+        return account + "; for a PDF of " + pages + ": kestora --pdf " + shellWord(shownPath_, userEncoding()) +
                " out.pdf";
+    }
     case Kind::Pipe: return account + "the named pipe " + named();
     case Kind::Device: return account + "the printer device " + named();
     }
@@ -256,6 +267,11 @@ void FilePrinterDevice::writeByte(std::uint8_t b)
     ssize_t written = -1;
     int why = EBADF;
     if (fd_ >= 0) {
+        // Every byte goes to the end of the file: what is there before the first one was
+        // there before this run printed.
+        struct stat st {};
+        if (taken_ == 0 && kind_ == Kind::File && ::fstat(fd_, &st) == 0)
+            heldBefore_ = static_cast<std::uint64_t>(st.st_size);
         do {
             written = ::write(fd_, &b, 1);
         } while (written < 0 && errno == EINTR);

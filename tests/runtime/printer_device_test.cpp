@@ -529,6 +529,38 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
     EXPECT_FALSE(fs::exists(path("nothing")));
 }
 
+// A printer file is never truncated: a run that prints into one that held bytes says how many
+// of them are its own, that the earlier ones are still there and how to start afresh.
+TEST_F(PrinterDeviceTest, ThePrintedAccountTellsOfEarlierBytes)
+{
+    const std::string lpt1 = path("LPT1");
+    const std::string printed = "printed 5 bytes to \"" + lpt1 + "\"";
+    const std::string command = " kestora --pdf " + lpt1 + " out.pdf";
+    const std::string afresh = " (remove the file to start afresh)";
+    const std::string runs[] = {
+        printed + "; for a PDF of its pages:" + command,
+        printed + " after the 5 bytes it already held, which are still in it" + afresh +
+            "; for a PDF of all its pages:" + command,
+        printed + " after the 10 bytes it already held, which are still in it" + afresh +
+            "; for a PDF of all its pages:" + command,
+    };
+    for (const std::string& said : runs) {
+        FilePrinterDevice device(lpt1);
+        device.open();
+        send(device, "ABC\r\f");
+        device.close();
+        EXPECT_EQ(device.printedAccount(), said);
+    }
+    const std::string one = path("one");
+    append(one, "\f");
+    FilePrinterDevice device(one);
+    device.open();
+    send(device, "A");
+    EXPECT_EQ(device.printedAccount(), "printed 1 byte to \"" + one +
+                                           "\" after the 1 byte it already held, which is still in it" + afresh +
+                                           "; for a PDF of all its pages: kestora --pdf " + one + " out.pdf");
+}
+
 TEST_F(PrinterDeviceTest, UnopenedDeviceRefusesBytes)
 {
     FilePrinterDevice device(path("LPT1"));
