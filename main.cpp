@@ -189,8 +189,8 @@ int main(int argc, char** argv)
     case Command::Pdf:
         return kestora::runPdfCommand(std::span<char* const>(argv + rest, static_cast<std::size_t>(argc - rest)));
     case Command::Refused:
-        std::fprintf(stderr, "kestora: unknown argument '%s'; see 'kestora --help'\n",
-                     kestora::visibleText(refused).c_str());
+        std::fprintf(stderr, "kestora: unknown argument %s; see 'kestora --help'\n",
+                     kestora::quotedText(refused, '\'').c_str());
         return kestora::ExitBadUsage;
     case Command::Run: break;
     }

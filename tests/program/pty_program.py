@@ -32,7 +32,9 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environ
     """Runs `program` in the folder `work`. `limit_kb` limits its address space; when the
     terminal shows the bytes `until`, it is killed there. `environment` adds to or replaces the
     environment's variables (bytes or text); `answer`, a pair of bytes (shown, typed), types
-    the second once the terminal shows the first. Its output files go to `work`/.out."""
+    the second once the terminal shows the first; a list of such pairs is answered in its
+    order, each shown text looked for in what came after the previous one. Its output files go
+    to `work`/.out."""
     out_dir = os.path.join(work, ".out")
     os.makedirs(out_dir, exist_ok=True)
     stdout_path = os.path.join(out_dir, "stdout")
@@ -53,6 +55,8 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environ
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     modes_before = termios.tcgetattr(master)
     result = Run()
+    answers = list(answer) if isinstance(answer, list) else [answer] if answer is not None else []
+    seen = 0
     deadline = time.monotonic() + seconds
     while True:
         ready, _, _ = select.select([master], [], [], 0.02)
@@ -61,9 +65,10 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environ
                 result.screen += os.read(master, 65536)
             except OSError:
                 pass
-        if answer is not None and answer[0] in result.screen:
-            os.write(master, answer[1])
-            answer = None
+        if answers and answers[0][0] in result.screen[seen:]:
+            shown, typed = answers.pop(0)
+            seen = result.screen.index(shown, seen) + len(shown)
+            os.write(master, typed)
         done, raw = os.waitpid(pid, os.WNOHANG)
         if done:
             result.status = os.waitstatus_to_exitcode(raw)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/errors.h"
+#include "runtime/visible_text.h"
 #include "tests/support/printer_page.h"
 #include "tests/support/scratch_folder.h"
 
@@ -482,6 +483,11 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0) << std::strerror(errno);
     const std::string d = dir_.string();
+    // Too long to be shown whole: 520 characters or more, which the line shortens.
+    const std::string folder = path(std::string(250, 'p').c_str());
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string longPath = folder + "/" + std::string(250, 'q');
+    const char* gap = userEncoding() == TextEncoding::Utf8 ? "\u2026" : "...";
     struct Case {
         std::string path;
         std::size_t bytes;
@@ -498,8 +504,15 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
         {path("it's"), 3,
          "printed 3 bytes to \"" + d + "/it's\"; for a PDF of its pages: kestora --pdf '" + d + "/it'\"'\"'s' out.pdf"},
         {path("x\x1b]2;T\a\ny"), 3,
-         "printed 3 bytes to \"" + d + "/x\\e]2;T\\a\\ny\"; for a PDF of its pages: kestora --pdf '" + d +
+         "printed 3 bytes to \"" + d + "/x\\e]2;T\\a\\ny\"; for a PDF of its pages: kestora --pdf $'" + d +
              "/x\\e]2;T\\a\\ny' out.pdf"},
+        {path("back\\slash"), 3,
+         "printed 3 bytes to \"" + d + "/back\\\\slash\"; for a PDF of its pages: kestora --pdf $'" + d +
+             "/back\\\\slash' out.pdf"},
+        {longPath, 3,
+         "printed 3 bytes to \"" + longPath.substr(0, 200) + gap + longPath.substr(longPath.size() - 200) + "\" (" +
+             std::to_string(longPath.size()) +
+             " characters, shortened); for a PDF of its pages, run kestora --pdf with its whole path and out.pdf"},
         {fifo, 1000, "printed 1,000 bytes to the named pipe \"" + fifo + "\""},
         {"/dev/null", 60000, "printed 60,000 bytes to the printer device \"/dev/null\""},
         {path("nothing"), 0, ""},
@@ -514,6 +527,38 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
     }
     ::close(reader);
     EXPECT_FALSE(fs::exists(path("nothing")));
+}
+
+// A printer file is never truncated: a run that prints into one that held bytes says how many
+// of them are its own, that the earlier ones are still there and how to start afresh.
+TEST_F(PrinterDeviceTest, ThePrintedAccountTellsOfEarlierBytes)
+{
+    const std::string lpt1 = path("LPT1");
+    const std::string printed = "printed 5 bytes to \"" + lpt1 + "\"";
+    const std::string command = " kestora --pdf " + lpt1 + " out.pdf";
+    const std::string afresh = " (remove the file to start afresh)";
+    const std::string runs[] = {
+        printed + "; for a PDF of its pages:" + command,
+        printed + " after the 5 bytes it already held, which are still in it" + afresh +
+            "; for a PDF of all its pages:" + command,
+        printed + " after the 10 bytes it already held, which are still in it" + afresh +
+            "; for a PDF of all its pages:" + command,
+    };
+    for (const std::string& said : runs) {
+        FilePrinterDevice device(lpt1);
+        device.open();
+        send(device, "ABC\r\f");
+        device.close();
+        EXPECT_EQ(device.printedAccount(), said);
+    }
+    const std::string one = path("one");
+    append(one, "\f");
+    FilePrinterDevice device(one);
+    device.open();
+    send(device, "A");
+    EXPECT_EQ(device.printedAccount(), "printed 1 byte to \"" + one +
+                                           "\" after the 1 byte it already held, which is still in it" + afresh +
+                                           "; for a PDF of all its pages: kestora --pdf " + one + " out.pdf");
 }
 
 TEST_F(PrinterDeviceTest, UnopenedDeviceRefusesBytes)
