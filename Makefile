@@ -70,8 +70,12 @@ package: $(PACKAGE_BUILD)/cmake_install.cmake
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kestora
 	@packaging/make-package.sh $(PACKAGE_BUILD)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# The build and the tests in a few lines (tests/run/): the build's warnings and errors, a line
+# of progress at every tenth, each failure with the file its output is in, each skip with its
+# reason, and last the line "N passed, M failed, K skipped".
+test: $(BUILD)/cmake_install.cmake
+	@tests/run/build_brief.sh $(BUILD) $(JOBS)
+	@tests/run/ctest_brief.sh $(BUILD) $(JOBS)
 
 bench: build
 	./$(BUILD)/kestora_bench
