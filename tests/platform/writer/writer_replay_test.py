@@ -251,10 +251,22 @@ def run_case(helper, case):
     return failures
 
 
+def replay_all(helper):
+    """The failures of every case, the cases side by side in a pool of processes where the
+    machine can make one: the pool's locks are POSIX semaphores, which need /dev/shm as a
+    tmpfs the user may write. Elsewhere the cases run one after another, in a few seconds."""
+    try:
+        pool = concurrent.futures.ProcessPoolExecutor(min(len(CASES), os.cpu_count() or 1))
+    except OSError as error:
+        print(f"the cases run one after another: no pool of processes here ({error.strerror})")
+        return sum((run_case(helper, case) for case in CASES), [])
+    with pool:
+        return sum(pool.map(run_case, [helper] * len(CASES), CASES), [])
+
+
 def main():
     helper = os.path.abspath(sys.argv[1])
-    with concurrent.futures.ProcessPoolExecutor(min(len(CASES), os.cpu_count() or 1)) as pool:
-        failures = sum(pool.map(run_case, [helper] * len(CASES), CASES), [])
+    failures = replay_all(helper)
     for failure in failures:
         print("FAIL", failure)
     if failures:
