@@ -52,7 +52,7 @@ SESSIONS = [
     # 100,000 at 9.5 % paid off with 840.85 a month from January 1990, not printed, pausing at
     # each of the 30 year ends; then the closing prompt, Enter at the menu and the farewell.
     ("30-year amortization", "  3100000\r9.5\r840.85\r1\r1990MNY" + " " * 31 + "\r "),
-    ("savings projection", "  11000\r100\r3\r6\r10\r1\r2000NY" + " " * 10 + "\r "),
+    ("savings projection", "  11000\r100\r3\r6\r101\r2000NY" + " " * 11 + "\r "),
     ("palette", ""),
 ]
 
