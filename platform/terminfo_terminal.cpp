@@ -239,7 +239,7 @@ bool TerminfoTerminal::start(std::string& error, const Options& options)
         colourMode_ = TerminalWriter::terminalColours() >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
     }
     checkSize();
-    writer_.load(fd_, colourMode_, utf8_);
+    writer_.load(fd_, colourMode_, utf8_, placement_.bright);
     buildResetBytes();
     {
         terminal_signals::Block block(terminal_signals::Held::AllButEnding);
