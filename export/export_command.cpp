@@ -18,8 +18,9 @@
 #include "export/held_tables.h"
 #include "export/report_reader.h"
 #include "export/xlsx_workbook.h"
-#include "pdf/pdf_output.h"
-#include "pdf/temporary_file.h"
+#include "output/conversion_command.h"
+#include "output/output_file.h"
+#include "output/temporary_file.h"
 #include "runtime/exit_status.h"
 #include "runtime/visible_text.h"
 
@@ -30,7 +31,6 @@ namespace {
 constexpr std::string_view StandardStream = "-";
 constexpr std::string_view ReportOption = "--report";
 constexpr std::string_view EndOfOptions = "--";
-constexpr std::string_view SeeHelp = "; see 'kestora --help'";
 constexpr std::size_t ReadPiece = 65536;
 
 struct Request {
@@ -42,18 +42,14 @@ struct Request {
 
 std::string_view optionOf(ExportFormat format) { return format == ExportFormat::Csv ? CsvOption : XlsxOption; }
 
-void say(const std::string& line) { std::fprintf(stderr, "kestora: %s\n", line.c_str()); }
+void say(const std::string& line) { Conversion::say(line); }
 
 std::string shown(const std::string& path, std::string_view standardName)
 {
     return path == StandardStream ? std::string(standardName) : visibleText(path);
 }
 
-bool misuse(const std::string& line)
-{
-    say(line + std::string(SeeHelp));
-    return false;
-}
+bool misuse(const std::string& line) { return refuseUsage(line); }
 
 bool takeReport(std::string_view number, Request& request)
 {
@@ -83,7 +79,8 @@ bool parse(std::span<char* const> args, Request& request)
         } else if (options && arg.starts_with("-") && arg != StandardStream) {
             return misuse("unknown option '" + visibleText(arg) + "' for " + option);
         } else if (operands == 2) {
-            return misuse(option + " takes one input and one output");
+            return misuse(option + (request.format == ExportFormat::Csv ? " takes one input and at most one output"
+                                                                        : " takes one input and one output"));
         } else {
             (operands++ == 0 ? request.in : request.out) = arg;
         }
@@ -120,25 +117,15 @@ struct Input {
     }
 };
 
-// Where one table or workbook goes: OUT as --pdf writes it; a CSV text may go to a terminal.
-std::optional<OutputPlan> planFor(const Request& request, const std::string& out, const struct stat& input,
-                                  std::string& why)
+// What OUT is, as a refusal names it and as a terminal may show it.
+OutputKind kindOf(ExportFormat format)
 {
-    if (out == StandardStream && request.format == ExportFormat::Csv) {
-        OutputPlan plan;
-        if (::fstat(STDOUT_FILENO, &plan.was) == 0 && S_ISREG(plan.was.st_mode) && plan.was.st_dev == input.st_dev &&
-            plan.was.st_ino == input.st_ino) {
-            why.clear();
-            return std::nullopt;
-        }
-        return plan;
-    }
-    return planOutput(out, input, why);
+    return format == ExportFormat::Csv ? OutputKind{"a CSV file", true} : OutputKind{"a workbook", false};
 }
 
-class Conversion {
+class Export {
 public:
-    explicit Conversion(const Request& request) : request_(request) {}
+    explicit Export(const Request& request) : request_(request) {}
     int run();
 
 private:
@@ -153,17 +140,17 @@ private:
     struct stat input_ {};
 };
 
-bool Conversion::planned(const std::string& out, std::optional<OutputPlan>& plan)
+bool Export::planned(const std::string& out, std::optional<OutputPlan>& plan)
 {
     std::string why;
-    plan = planFor(request_, out, input_, why);
+    plan = planOutput(out, kindOf(request_.format), input_, why);
     if (plan) return true;
     if (why.empty()) why = "it is the same file as the input " + shownIn();
     say("cannot write " + shownOut(out) + ": " + why);
     return false;
 }
 
-int Conversion::run()
+int Export::run()
 {
     const Input input{request_.in == StandardStream ? STDIN_FILENO
                                                     : ::open(request_.in.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
@@ -212,7 +199,7 @@ int Conversion::run()
     return status;
 }
 
-int Conversion::writeTables(HeldTables& held)
+int Export::writeTables(HeldTables& held)
 {
     if (held.failed()) {
         say("cannot hold the tables: " + held.error());
@@ -230,7 +217,7 @@ int Conversion::writeTables(HeldTables& held)
         const std::string out = several ? numbered(request_.out, table.number) : request_.out;
         std::optional<OutputPlan> plan;
         if (!planned(out, plan)) return ExitAfterError;
-        PdfOutput output(std::move(*plan));
+        OutputFile output(std::move(*plan));
         const bool copied = held.copy(table, [&](std::string_view bytes) { return output.write(bytes); });
         if (held.failed()) {
             say("cannot read back the tables: " + held.error());
@@ -248,11 +235,11 @@ int Conversion::writeTables(HeldTables& held)
     return ExitNormal;
 }
 
-int Conversion::writeWorkbook(XlsxWorkbook& book)
+int Export::writeWorkbook(XlsxWorkbook& book)
 {
     std::optional<OutputPlan> plan;
     if (!planned(request_.out, plan)) return ExitAfterError;
-    PdfOutput output(std::move(*plan));
+    OutputFile output(std::move(*plan));
     const int fd = book.finish();
     if (fd < 0) {
         say("cannot make the workbook: " + book.error());
@@ -279,7 +266,7 @@ int Conversion::writeWorkbook(XlsxWorkbook& book)
     return ExitNormal;
 }
 
-void Conversion::warn(const ReportReader& reader) const
+void Export::warn(const ReportReader& reader) const
 {
     if (reader.unrecognisedLines() > 0)
         say(std::to_string(reader.unrecognisedLines()) + " printed " +
@@ -305,7 +292,7 @@ int runExportCommand(ExportFormat format, std::span<char* const> args)
         Request request;
         request.format = format;
         if (!parse(args, request)) return ExitBadUsage;
-        return Conversion(request).run();
+        return Export(request).run();
     } catch (const std::bad_alloc&) {
         temporary_file::remove();
         std::fputs("kestora: not enough memory\n", stderr);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pdf/temporary_file.h"
+#include "output/temporary_file.h"
 
 namespace kestora {
 
