@@ -392,7 +392,8 @@ bool ReportReader::readMonthLine(std::string_view line)
             const std::string_view name = MonthNames[index];
             const std::size_t labelColumn = MonthLabelColumn[half] - offset;
             const std::size_t valueColumn = MonthValueColumn[half] - offset;
-            if (!labelled(part, labelColumn, name, valueColumn) || part.size() > valueColumn + MonthValueLength)
+            if (!labelled(part, labelColumn, name, valueColumn) ||
+                !blank(columns(part, valueColumn + MonthValueLength, std::string_view::npos)))
                 continue;
             found[half] = figureOf(columns(part, valueColumn, MonthValueLength));
             if (found[half].kind == PrintedFigure::Kind::Missing) return false;
