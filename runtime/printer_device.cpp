@@ -252,7 +252,7 @@ std::string FilePrinterDevice::printedAccount() const
     switch (kind_) {
     case Kind::File:
         return account + named() + "; for a PDF of its pages: kestora --pdf " + visibleText(shellWord(shownPath_)) +
-               " out.pdf";
+               " out.pdf; for its figures: kestora --csv " + visibleText(shellWord(shownPath_)) + " out.csv";
     case Kind::Pipe: return account + "the named pipe " + named();
     case Kind::Device: return account + "the printer device " + named();
     }

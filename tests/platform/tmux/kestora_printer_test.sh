@@ -117,7 +117,7 @@ default_lpt1() {
     grep -q 'The payments will be:    840.85' "$WORK/LPT1" || { echo "the loan report is not in LPT1" >&2; return 1; }
     local bytes
     bytes=$(stat -c %s "$WORK/LPT1" | sed -e ':a' -e 's/\B[0-9]\{3\}\>/,&/' -e 'ta')
-    ends_normally "kestora: printed $bytes bytes to \"$here/LPT1\"; for a PDF of its pages: kestora --pdf $here/LPT1 out.pdf"
+    ends_normally "kestora: printed $bytes bytes to \"$here/LPT1\"; for a PDF of its pages: kestora --pdf $here/LPT1 out.pdf; for its figures: kestora --csv $here/LPT1 out.csv"
 }
 
 check "no LPT1 without printing, and where a printed report went" default_lpt1
