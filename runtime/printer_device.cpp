@@ -239,9 +239,12 @@ std::string FilePrinterDevice::printedAccount() const
         const std::string pages = heldBefore_ > 0 ? "all its pages" : "its pages";
         // A path too long to show whole in the line cannot be shown as a command either.
         if (!shownWhole(shownPath_, userEncoding()))
-            return account + "; for a PDF of " + pages + ", run kestora --pdf with its whole path and out.pdf";
-        return account + "; for a PDF of " + pages + ": kestora --pdf " + shellWord(shownPath_, userEncoding()) +
-               " out.pdf";
+            return account + "; for a PDF of " + pages +
+                   ", run kestora --pdf with its whole path and out.pdf; for its figures, kestora --csv with its "
+                   "whole path and out.csv";
+        const std::string word = shellWord(shownPath_, userEncoding());
+        return account + "; for a PDF of " + pages + ": kestora --pdf " + word + " out.pdf; for its figures: kestora --csv " +
+               word + " out.csv";
     }
     case Kind::Pipe: return account + "the named pipe " + named();
     case Kind::Device: return account + "the printer device " + named();

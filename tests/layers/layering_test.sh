@@ -4,8 +4,10 @@
 # The runtime sees only itself; the application (app/, calc/), the terminals' shared pure part
 # (terminal/), the real terminal (platform/) and the converters' output (output/) see themselves
 # and the runtime, never each other, except that the real terminal sees the shared part too; the
-# PDF converter (pdf/) sees itself, output/ and the runtime.
-# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS output=DIRS pdf=DIRS
+# PDF converter (pdf/) sees itself, output/ and the runtime; the exports (export/) see themselves,
+# the printer's paper of pdf/, output/ and the runtime, and no layer but the program sees them.
+# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS output=DIRS
+#        pdf=DIRS export=DIRS
 #        (DIRS separated by ":")
 set -uo pipefail
 cxx=$1
@@ -49,6 +51,19 @@ cases=(
   "app output/output_file.h fails"
   "platform output/output_file.h fails"
   "terminal output/output_file.h fails"
+  "export export/report_reader.h compiles"
+  "export pdf/printer_paper.h compiles"
+  "export output/output_file.h compiles"
+  "export runtime/value.h compiles"
+  "export app/modules.h fails"
+  "export terminal/key_decoder.h fails"
+  "export platform/terminfo_terminal.h fails"
+  "terminal export/report_reader.h fails"
+  "runtime export/report_reader.h fails"
+  "app export/report_reader.h fails"
+  "platform export/report_reader.h fails"
+  "output export/report_reader.h fails"
+  "pdf export/report_reader.h fails"
 )
 
 # A quoted include looks in the current folder first: compile from an empty one.

@@ -147,10 +147,11 @@ def printed_to_line_failures():
                 continue
             if any(byte < 0x20 for byte in err[:-1]) or err.count(b"\n") != 1:
                 failures.append(f"{name}: not one line of visible bytes: {err!r}")
-            if not err.startswith(start) or not err.endswith(b" out.pdf\n"):
-                failures.append(f"{name}: stderr {err!r}, expected {start!r}... out.pdf")
+            figures = b" out.pdf; for its figures: kestora --csv "
+            word, _, second = err[len(start) :].partition(figures)
+            if not err.startswith(start) or second != word + b" out.csv\n":
+                failures.append(f"{name}: stderr {err!r}, expected {start!r}WORD{figures!r}WORD out.csv")
                 continue
-            word = err[len(start) : -len(b" out.pdf\n")]
             # Plain single quotes where they suffice: where the line shows the path as it is.
             if word.startswith(b"$'") == (shown == text):
                 failures.append(f"{name}: the word {word!r}")

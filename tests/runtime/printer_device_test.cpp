@@ -495,24 +495,28 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
     };
     const Case cases[] = {
         {path("LPT1"), 2145,
-         "printed 2,145 bytes to \"" + d + "/LPT1\"; for a PDF of its pages: kestora --pdf " + d + "/LPT1 out.pdf"},
+         "printed 2,145 bytes to \"" + d + "/LPT1\"; for a PDF of its pages: kestora --pdf " + d +
+             "/LPT1 out.pdf; for its figures: kestora --csv " + d + "/LPT1 out.csv"},
         {path("one"), 1,
-         "printed 1 byte to \"" + d + "/one\"; for a PDF of its pages: kestora --pdf " + d + "/one out.pdf"},
+         "printed 1 byte to \"" + d + "/one\"; for a PDF of its pages: kestora --pdf " + d +
+             "/one out.pdf; for its figures: kestora --csv " + d + "/one out.csv"},
         {path("my pages"), 3,
          "printed 3 bytes to \"" + d + "/my pages\"; for a PDF of its pages: kestora --pdf '" + d +
-             "/my pages' out.pdf"},
+             "/my pages' out.pdf; for its figures: kestora --csv '" + d + "/my pages' out.csv"},
         {path("it's"), 3,
-         "printed 3 bytes to \"" + d + "/it's\"; for a PDF of its pages: kestora --pdf '" + d + "/it'\"'\"'s' out.pdf"},
+         "printed 3 bytes to \"" + d + "/it's\"; for a PDF of its pages: kestora --pdf '" + d +
+             "/it'\"'\"'s' out.pdf; for its figures: kestora --csv '" + d + "/it'\"'\"'s' out.csv"},
         {path("x\x1b]2;T\a\ny"), 3,
          "printed 3 bytes to \"" + d + "/x\\e]2;T\\a\\ny\"; for a PDF of its pages: kestora --pdf $'" + d +
-             "/x\\e]2;T\\a\\ny' out.pdf"},
+             "/x\\e]2;T\\a\\ny' out.pdf; for its figures: kestora --csv $'" + d + "/x\\e]2;T\\a\\ny' out.csv"},
         {path("back\\slash"), 3,
          "printed 3 bytes to \"" + d + "/back\\\\slash\"; for a PDF of its pages: kestora --pdf $'" + d +
-             "/back\\\\slash' out.pdf"},
+             "/back\\\\slash' out.pdf; for its figures: kestora --csv $'" + d + "/back\\\\slash' out.csv"},
         {longPath, 3,
          "printed 3 bytes to \"" + longPath.substr(0, 200) + gap + longPath.substr(longPath.size() - 200) + "\" (" +
              std::to_string(longPath.size()) +
-             " characters, shortened); for a PDF of its pages, run kestora --pdf with its whole path and out.pdf"},
+             " characters, shortened); for a PDF of its pages, run kestora --pdf with its whole path and out.pdf; "
+             "for its figures, kestora --csv with its whole path and out.csv"},
         {fifo, 1000, "printed 1,000 bytes to the named pipe \"" + fifo + "\""},
         {"/dev/null", 60000, "printed 60,000 bytes to the printer device \"/dev/null\""},
         {path("nothing"), 0, ""},

@@ -127,14 +127,14 @@ default_lpt1() {
     grep -q 'The payments will be:    840.85' "$WORK/LPT1" || { echo "the loan report is not in LPT1" >&2; return 1; }
     local first second
     first=$(stat -c %s "$WORK/LPT1")
-    ends_normally "kestora: printed $(grouped "$first") bytes to \"$here/LPT1\"; for a PDF of its pages: kestora --pdf $here/LPT1 out.pdf" || return 1
+    ends_normally "kestora: printed $(grouped "$first") bytes to \"$here/LPT1\"; for a PDF of its pages: kestora --pdf $here/LPT1 out.pdf; for its figures: kestora --csv $here/LPT1 out.csv" || return 1
 
     start_with "''" || return 1
     print_a_loan_and_leave || return 1
     tmx_wait_exit 10 >/dev/null
     second=$(($(stat -c %s "$WORK/LPT1") - first))
     [ "$(grep -c 'The payments will be:    840.85' "$WORK/LPT1")" = 2 ] || { echo "LPT1 does not hold both reports" >&2; return 1; }
-    ends_normally "kestora: printed $(grouped "$second") bytes to \"$here/LPT1\" after the $(grouped "$first") bytes it already held, which are still in it (remove the file to start afresh); for a PDF of all its pages: kestora --pdf $here/LPT1 out.pdf"
+    ends_normally "kestora: printed $(grouped "$second") bytes to \"$here/LPT1\" after the $(grouped "$first") bytes it already held, which are still in it (remove the file to start afresh); for a PDF of all its pages: kestora --pdf $here/LPT1 out.pdf; for its figures: kestora --csv $here/LPT1 out.csv"
 }
 
 check "no LPT1 without printing, and where a printed report went" default_lpt1
