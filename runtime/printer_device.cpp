@@ -243,8 +243,8 @@ std::string FilePrinterDevice::printedAccount() const
                    ", run kestora --pdf with its whole path and out.pdf; for its figures, kestora --csv with its "
                    "whole path and out.csv";
         const std::string word = shellWord(shownPath_, userEncoding());
-        return account + "; for a PDF of " + pages + ": kestora --pdf " + word + " out.pdf; for its figures: kestora --csv " +
-               word + " out.csv";
+        return account + "; for a PDF of " + pages + ": kestora --pdf " + word +
+               " out.pdf; for its figures: kestora --csv " + word + " out.csv";
     }
     case Kind::Pipe: return account + "the named pipe " + named();
     case Kind::Device: return account + "the printer device " + named();

@@ -539,7 +539,8 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountTellsOfEarlierBytes)
 {
     const std::string lpt1 = path("LPT1");
     const std::string printed = "printed 5 bytes to \"" + lpt1 + "\"";
-    const std::string command = " kestora --pdf " + lpt1 + " out.pdf";
+    const std::string command =
+        " kestora --pdf " + lpt1 + " out.pdf; for its figures: kestora --csv " + lpt1 + " out.csv";
     const std::string afresh = " (remove the file to start afresh)";
     const std::string runs[] = {
         printed + "; for a PDF of its pages:" + command,
@@ -562,7 +563,8 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountTellsOfEarlierBytes)
     send(device, "A");
     EXPECT_EQ(device.printedAccount(), "printed 1 byte to \"" + one +
                                            "\" after the 1 byte it already held, which is still in it" + afresh +
-                                           "; for a PDF of all its pages: kestora --pdf " + one + " out.pdf");
+                                           "; for a PDF of all its pages: kestora --pdf " + one +
+                                           " out.pdf; for its figures: kestora --csv " + one + " out.csv");
 }
 
 TEST_F(PrinterDeviceTest, UnopenedDeviceRefusesBytes)
