@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs before it is configured: the packages of packaging/debian-packages
-# of the kinds given (build, test, package, ci) that are not installed yet.
+# of the kinds given (build, test, package, ci, web, web-npm) that are not installed yet.
 #
-#   packaging/deps.sh build [test] [package] [ci]
+#   packaging/deps.sh build [test] [package] [ci] [web] [web-npm]
 #   packaging/deps.sh --list KIND...     the packages of those kinds, one a line
 #
 # The check asks dpkg-query only, so it is quick and needs no network while nothing is missing.
@@ -11,15 +11,15 @@
 # line says what to install and the status is 1. DEPS=skip in the environment (`make run
 # DEPS=skip`) leaves the check out, for a system whose packages are installed otherwise.
 #
-# The names reach apt-get as root, so each line of the list is checked first: a kind of the four
+# The names reach apt-get as root, so each line of the list is checked first: one of those kinds
 # and a name by Debian's rule for package names; a line that is neither a comment nor such a
 # line stops the step with one message naming it. apt-get works quietly, its output kept in a
 # file that is shown only when it fails: what is installed is said in one line.
 set -euo pipefail
 list=$(dirname "$0")/debian-packages
-kinds=(build test package ci)
+kinds=(build test package ci web web-npm)
 
-usage() { echo "usage: packaging/deps.sh [--list] build|test|package|ci..." >&2; exit 2; }
+usage() { echo "usage: packaging/deps.sh [--list] build|test|package|ci|web|web-npm..." >&2; exit 2; }
 listing=0
 if [ "${1:-}" = --list ]; then listing=1; shift; fi
 [ $# -ge 1 ] || usage

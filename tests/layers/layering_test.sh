@@ -2,13 +2,13 @@
 # The layering, compiled: each case includes one header with the include folders a layer's
 # library builds with, and the include must compile exactly where the layer may see that header.
 # The runtime sees only itself; the application (app/, calc/), the terminals' shared pure part
-# (terminal/), the real terminal (platform/) and the converters' output (output/) see themselves
-# and the runtime, never each other, except that the real terminal sees the shared part too; the
-# PDF converter (pdf/) sees itself, output/ and the runtime; the exports (export/) see themselves,
-# the printer's paper of pdf/, output/ and the runtime, and no layer but the program sees them.
-# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS output=DIRS
-#        pdf=DIRS export=DIRS
-#        (DIRS separated by ":")
+# (terminal/), the real terminal (platform/), the browser page's terminal (web/) and the
+# converters' output (output/) see themselves and the runtime, never each other, except that
+# both terminals see the shared part too; the PDF converter (pdf/) sees itself, output/ and the
+# runtime; the exports (export/) see themselves, the printer's paper of pdf/, output/ and the
+# runtime, and no layer but the program sees them.
+# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS web=DIRS
+#        output=DIRS pdf=DIRS export=DIRS   (DIRS separated by ":")
 set -uo pipefail
 cxx=$1
 shift
@@ -36,6 +36,16 @@ cases=(
   "platform runtime/value.h compiles"
   "platform app/modules.h fails"
   "platform pdf/printer_paper.h fails"
+  "web web/xterm_painter.h compiles"
+  "web terminal/key_decoder.h compiles"
+  "web runtime/value.h compiles"
+  "web app/modules.h fails"
+  "web platform/terminfo_terminal.h fails"
+  "web pdf/printer_paper.h fails"
+  "runtime web/xterm_painter.h fails"
+  "app web/xterm_painter.h fails"
+  "terminal web/xterm_painter.h fails"
+  "platform web/xterm_painter.h fails"
   "pdf pdf/printer_paper.h compiles"
   "pdf runtime/value.h compiles"
   "pdf app/modules.h fails"
@@ -64,6 +74,7 @@ cases=(
   "platform export/report_reader.h fails"
   "output export/report_reader.h fails"
   "pdf export/report_reader.h fails"
+  "pdf web/xterm_painter.h fails"
 )
 
 # A quoted include looks in the current folder first: compile from an empty one.
