@@ -84,7 +84,7 @@ build a one letter|kestora: line 2 of S/bad/debian-packages names no Debian pack
 build +alpha a sign first|kestora: line 2 of S/bad/debian-packages names no Debian package ('+alpha'): build +alpha a sign first
 build al;pha a semicolon|kestora: line 2 of S/bad/debian-packages names no Debian package ('al;pha'): build al;pha a semicolon
 build|kestora: line 2 of S/bad/debian-packages names no Debian package (''): build
-biuld alpha a kind misspelt|kestora: line 2 of S/bad/debian-packages is of no kind of build test package ci: biuld alpha a kind misspelt
+biuld alpha a kind misspelt|kestora: line 2 of S/bad/debian-packages is of no kind of build test package ci web web-npm: biuld alpha a kind misspelt
 TABLE
 
 [ $failed = 0 ] && echo "ok   the dependency step, case by case"
