@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 # CMake's progress only: the build's own makes would otherwise tell every folder they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build program run install uninstall package deps deps-test deps-package test bench \
+.PHONY: all build program run install uninstall package deps deps-test deps-package deps-web web test bench \
 	clean test-sanitize fuzz-build fuzz format format-check
 
 all: build
@@ -67,6 +67,24 @@ package: $(PACKAGE_BUILD)/cmake_install.cmake
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kestora
 	@packaging/make-package.sh $(PACKAGE_BUILD)
 
+# The browser page, $(WEB_BUILD)/kestora.html, one file to open or serve (web/README.md):
+# Debian's emscripten, and xterm.js and pako as web/package-lock.json locks them. Its linker
+# runs on Node, which finds Debian's own modules of emscripten only through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+deps-web:
+	@packaging/deps.sh web
+	@command -v npm >/dev/null || packaging/deps.sh web-npm
+
+web/node_modules/.package-lock.json: web/package-lock.json | deps-web
+	cd web && npm ci --no-audit --no-fund
+
+$(WEB_BUILD)/cmake_install.cmake: | deps-web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+web: web/node_modules/.package-lock.json $(WEB_BUILD)/cmake_install.cmake
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -74,7 +92,7 @@ bench: build
 	./$(BUILD)/kestora_bench
 
 clean:
-	rm -rf $(BUILD) $(PROGRAM_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(PROGRAM_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD)
 
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build
 # folder of its own: build-asan, or BUILD when it is given on the command line. Test programs

@@ -1,9 +1,9 @@
 // Loan, menu choice 2: the level payment that pays off a loan of a given amount and annual
 // rate over a number of payments or of years, monthly or bi-monthly.
-#include <bit>
 #include <cstdint>
 
 #include "app/modules.h"
+#include "runtime/number_chars.h"
 
 namespace kestora {
 
@@ -14,7 +14,7 @@ namespace {
 // 0.0099999999999999984734433411404097569175064563751220703125. Payments rounded to the cent
 // depend on it, so it is written as its bit pattern, never as 0.01.
 constexpr std::uint64_t PercentFactorBits = 0x3F847AE147AE147AULL;
-const Value PercentFactor = number(std::bit_cast<double>(PercentFactorBits), 4, 2);
+const Value PercentFactor = number(number_chars::bitCast<double>(PercentFactorBits), 4, 2);
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "runtime/plain_form.h"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "runtime/number_chars.h"
 
 namespace kestora {
 
@@ -73,7 +73,7 @@ std::uint64_t fractionDigits(double f, int count)
         100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
     };
     // clang-format on
-    auto bits = std::bit_cast<std::uint64_t>(f);
+    auto bits = number_chars::bitCast<std::uint64_t>(f);
     auto exponent = static_cast<int>(bits >> MantissaBits);
     if (f == 0.0 || exponent == 0) return 0;  // zero, or a denormal far below 2^-67
     std::uint64_t r = (bits & ((std::uint64_t{1} << MantissaBits) - 1)) | (std::uint64_t{1} << MantissaBits);
@@ -198,7 +198,7 @@ ValueText exponentForm(bool negative, const char* digits, int intDigits, int roo
 ValueText widePlain(bool negative, double magnitude, int width, int room)
 {
     char digits[320];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 0);
+    auto [end, ec] = number_chars::fixedChars(digits, digits + sizeof digits, magnitude, 0);
     if (ec != std::errc()) return asterisks(room);
     auto intDigits = static_cast<int>(end - digits);
     if (intDigits >= AsteriskDigits || (negative ? 1 : 0) + intDigits > width) return asterisks(room);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -169,7 +168,7 @@ double textToNumber(std::string_view text)
         }
     }
     double x = 0;
-    std::from_chars(text.data() + start, text.data() + i, x, std::chars_format::general);
+    number_chars::parseNumber(text.data() + start, text.data() + i, x);
     if (x == 0.0) return 0.0;  // never a negative zero
     return negative ? -x : x;
 }

@@ -4,13 +4,14 @@
 // metadata: operators derive them, stores adjust them, and only arithmetic and ROUND change
 // the number itself.
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "runtime/number_chars.h"
 
 namespace kestora {
 
@@ -149,7 +150,7 @@ namespace arithmetic {
 inline bool usable(double x)
 {
     constexpr std::uint64_t ExponentOnes = 0x7FF;
-    std::uint64_t magnitudeBits = std::bit_cast<std::uint64_t>(x) << 1;  // the sign shifted out
+    std::uint64_t magnitudeBits = number_chars::bitCast<std::uint64_t>(x) << 1;  // the sign shifted out
     return magnitudeBits == 0 || (magnitudeBits >> 53) - 1 < ExponentOnes - 1;
 }
 inline bool unusable(double x) { return !usable(x); }

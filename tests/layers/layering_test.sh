@@ -2,10 +2,11 @@
 # The layering, compiled: each case includes one header with the include folders a layer's
 # library builds with, and the include must compile exactly where the layer may see that header.
 # The runtime sees only itself; the application (app/, calc/), the terminals' shared pure part
-# (terminal/), the real terminal (platform/) and the PDF converter (pdf/) see themselves and the
-# runtime, never each other, except that the real terminal sees the shared part too.
-# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS pdf=DIRS
-#        (DIRS separated by ":")
+# (terminal/), the real terminal (platform/), the browser page's terminal (web/) and the PDF
+# converter (pdf/) see themselves and the runtime, never each other, except that both terminals
+# see the shared part too.
+# Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS web=DIRS
+#        pdf=DIRS   (DIRS separated by ":")
 set -uo pipefail
 cxx=$1
 shift
@@ -33,11 +34,22 @@ cases=(
   "platform runtime/value.h compiles"
   "platform app/modules.h fails"
   "platform pdf/printer_paper.h fails"
+  "web web/xterm_painter.h compiles"
+  "web terminal/key_decoder.h compiles"
+  "web runtime/value.h compiles"
+  "web app/modules.h fails"
+  "web platform/terminfo_terminal.h fails"
+  "web pdf/printer_paper.h fails"
+  "runtime web/xterm_painter.h fails"
+  "app web/xterm_painter.h fails"
+  "terminal web/xterm_painter.h fails"
+  "platform web/xterm_painter.h fails"
   "pdf pdf/printer_paper.h compiles"
   "pdf runtime/value.h compiles"
   "pdf app/modules.h fails"
   "pdf terminal/key_decoder.h fails"
   "pdf platform/terminfo_terminal.h fails"
+  "pdf web/xterm_painter.h fails"
 )
 
 # A quoted include looks in the current folder first: compile from an empty one.
