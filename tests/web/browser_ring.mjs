@@ -118,7 +118,7 @@ function differences(want, got) {
   for (const [row, col] of got.odd.slice(0, 4)) lines.push(`cell ${row},${col} is bold, reverse, dim, hidden or wide`);
   if (want.cursor[0] !== got.cursor[0] || want.cursor[1] !== got.cursor[1])
     lines.push(`cursor: want ${want.cursor}, page ${got.cursor}`);
-  if (got.cursorVisible !== null && got.cursorVisible !== want.cursorVisible)
+  if (want.cursorVisible !== null && got.cursorVisible !== null && got.cursorVisible !== want.cursorVisible)
     lines.push(`cursor ${want.cursorVisible ? "shown" : "hidden"} by the terminal build, ${got.cursorVisible ? "shown" : "hidden"} by the page`);
   return lines;
 }
@@ -222,10 +222,11 @@ async function replay(browser, session, target) {
     const keys = session.keys.map(hexBytes);
     const waits = session.waits;
     const burst = session.aheadFrom;
-    for (let i = 0; i < waits.length; ++i) {
-      // Under a burst the page draws the screens between with the rest already typed: only
-      // the last wait, and what the run left behind, are held against the terminal build.
-      if (burst !== null && i > burst && i < waits.length - 1) continue;
+    // Under a burst the page draws what follows with the rest already typed, and goes on
+    // without waiting for the ring: what the run ends on, and how many times it waited, are
+    // held against the terminal build.
+    const held = burst === null ? waits.length : burst + 1;
+    for (let i = 0; i < held; ++i) {
       if (!(await whenWait(page, i + 1))) {
         const reached = await page.evaluate(() => window.kestora.waits);
         failures.push(`wait ${i}: the page did not reach it within ${WAIT_MS / 1000} s (it reached ${reached} waits, the terminal build ${waits.length})`);
@@ -233,7 +234,8 @@ async function replay(browser, session, target) {
       }
       const found = differences(waits[i], await page.evaluate(readScreen));
       if (found.length) {
-        failures.push(`wait ${i} (after key ${i === 0 ? "none" : JSON.stringify(keys[i - 1].toString("latin1"))}):`, ...found.map((l) => `  ${l}`));
+        const after = i === 0 ? "at the start" : `after the key ${JSON.stringify(keys[i - 1].toString("latin1"))}`;
+        failures.push(`wait ${i} (${after}):`, ...found.map((l) => `  ${l}`));
         break;
       }
       if (i >= keys.length) continue;
@@ -247,6 +249,10 @@ async function replay(browser, session, target) {
     if (!failures.length) {
       const status = await exitStatus(page);
       if (status !== session.status) failures.push(`exit status: want ${session.status}, page ${status}`);
+      const ended = differences({ ...session.final, cursorVisible: null }, await page.evaluate(readScreen));
+      if (ended.length) failures.push("the screen the program ended on:", ...ended.map((l) => `  ${l}`));
+      const reached = await page.evaluate(() => window.kestora.waits);
+      if (reached !== waits.length) failures.push(`the page waited for a key ${reached} times, the terminal build ${waits.length}`);
       const printout = Buffer.from(await page.evaluate(() => Array.from(window.kestora.printout())));
       const want = hexBytes(session.printout);
       if (!printout.equals(want)) {

@@ -15,7 +15,8 @@
 //     "status", "beeps", "printout": hex of the printer's bytes,
 //     "waits": [{"cursor": [row, col], "cursorVisible", "text": 25 rows of 80 characters as
 //       the terminal build draws them in UTF-8, "fg", "bg": 25 rows of 80 hex digits, the
-//       sixteen-colour terminal's colour numbers (ANSI order), "blink": 25 rows of 0 and 1}]}]}
+//       sixteen-colour terminal's colour numbers (ANSI order), "blink": 25 rows of 0 and 1}],
+//     "final": the screen the program ended on, in the same form}]}
 // A session whose golden screen is not among its waits, or whose keys do not take the
 // program to its end, stops the tool with status 1: the ring would compare the wrong thing.
 #include <cstdio>
@@ -219,7 +220,9 @@ bool runAndPrint(const Script& script, bool first)
         if (i > 0) std::printf(",\n");
         printWait(waits[i]);
     }
-    std::printf("]}");
+    std::printf("],\n\"final\":");
+    printWait(session->terminal.finalScreen());
+    std::printf("}");
     return true;
 }
 
