@@ -3,24 +3,29 @@
 // the virtual terminal waited at and the printer's bytes) the page is opened from its file,
 // the keys are typed (clicks made with the mouse on the cell's pixels) one at each key wait,
 // and at every wait each cell's character, foreground and background, and the cursor, of
-// xterm.js's own buffer must be the terminal build's. Then the exit status and the printout
-// byte for byte, and the page's PDF must be valid (qpdf --check) and show the text that
-// `kestora --pdf` makes of the same printout (pdftotext -layout). Any request of the page other
-// than its own file fails the session: the page must work offline.
+// xterm.js's own buffer must be the terminal build's; keys typed at once while the page draws
+// must end the run as they end it on the virtual terminal. Then the exit status and the
+// printout byte for byte, and the page's PDF must be valid (qpdf --check) and have the pages,
+// sheet size and text (pdftotext -layout) that `kestora --pdf` makes of the same printout.
+// Every key of the PC's keyboard pressed on the page must reach the key decoder as its code.
+// Any request of the page other than its own file fails: the page must work offline.
 //
-//   node browser_ring.mjs --page PAGE --sessions BROWSER_SESSIONS --kestora KESTORA
-//   node browser_ring.mjs --self-check --sessions BROWSER_SESSIONS
+//   node browser_ring.mjs --page PAGE --sessions BROWSER_SESSIONS --kestora KESTORA [--key-probe PATH]
+//   node browser_ring.mjs --self-check --sessions BROWSER_SESSIONS [--key-probe PATH]
 //       the ring on stand_in.html, which draws the dump itself: clean it must pass, and with
 //       each of its flaws it must fail
-//   --only NAME  one session
+//   --only NAME  one session ("keys": the key table alone)
+//   --key-probe PATH  key_probe, built with em++ (PATH.js, run on Node) or natively: the key table
 //
 // Exit status 0 when everything passed, 1 otherwise, 77 (with one line) where Chromium or
-// puppeteer-core is missing.
+// puppeteer-core is missing. The last line is "N passed, N failed".
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+
+import { CHARACTER_TABLE, KEY_TABLE, PAGE_GAPS, keyName } from "./key_table.mjs";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE = path.resolve(HERE, "..", "..");
@@ -35,7 +40,8 @@ function options(argv) {
   for (let i = 0; i < argv.length; ++i) {
     const name = argv[i];
     if (name === "--self-check") given.selfCheck = true;
-    else if (["--page", "--sessions", "--kestora", "--only"].includes(name)) given[name.slice(2)] = argv[++i];
+    else if (["--page", "--sessions", "--kestora", "--only", "--key-probe"].includes(name))
+      given[name.slice(2).replace("-p", "P")] = argv[++i];
     else throw new Error(`browser_ring: unknown argument ${name}`);
   }
   return given;
@@ -204,6 +210,9 @@ async function checkPdf(page, printout, kestora, folder, failures) {
       failures.push(`${paper}: kestora --pdf failed: ${own.stderr}`);
       continue;
     }
+    const sheets = (file) => run("pdfinfo", [file]).stdout.split("\n").filter((l) => /^(Pages|Page size):/.test(l)).join("; ");
+    if (sheets(pagePdf) !== sheets(ownPdf))
+      failures.push(`${paper}: the page's PDF has ${sheets(pagePdf)}, kestora --pdf's ${sheets(ownPdf)}`);
     const pageText = run("pdftotext", ["-layout", pagePdf, "-"]).stdout;
     const ownText = run("pdftotext", ["-layout", ownPdf, "-"]).stdout;
     if (pageText !== ownText) {
@@ -217,6 +226,7 @@ async function checkPdf(page, printout, kestora, folder, failures) {
 // One session in the page: its failures, none when it passed.
 async function replay(browser, session, target) {
   const failures = [];
+  const notes = [`${session.waits.length} waits`];
   const { page, stray, problems } = await openPage(browser, target.url, target.before && target.before(session));
   try {
     const keys = session.keys.map(hexBytes);
@@ -263,6 +273,7 @@ async function replay(browser, session, target) {
         const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kestora-ring-"));
         try {
           await checkPdf(page, want, target.kestora, folder, failures);
+          notes.push(`${want.length} bytes printed`, `PDF on ${PAPERS.join(" and ")} as kestora --pdf`);
         } finally {
           fs.rmSync(folder, { recursive: true, force: true });
         }
@@ -275,19 +286,80 @@ async function replay(browser, session, target) {
   }
   for (const url of stray) failures.push(`request that leaves the page: ${url}`);
   failures.push(...problems);
-  return failures;
+  return { failures, notes };
 }
+
+// Every key of the PC's table pressed on the page's keyboard: what xterm.js makes of the
+// browser's key event, read by the key decoder (key_probe, built with em++ and run on Node, as
+// the page runs it), must be the key's code.
+async function checkKeys(browser, target, probe, session, gaps) {
+  const failures = [];
+  const known = [];
+  const { page, stray, problems } = await openPage(browser, target.url, target.before && target.before(session));
+  const presses = [];
+  try {
+    await page.evaluate(() => {
+      const term = window.kestora.term;
+      const encoder = new TextEncoder();
+      window.ringTyped = [];
+      term.onData((data) => window.ringTyped.push(...encoder.encode(data)));
+      term.onBinary((data) => window.ringTyped.push(...Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
+    });
+    const taken = () => page.evaluate(() => {
+      window.kestora.term.focus();
+      return window.ringTyped.splice(0);
+    });
+    await taken();
+    for (const [key, modifiers, code] of KEY_TABLE) {
+      for (const m of modifiers) await page.keyboard.down(m);
+      await page.keyboard.press(key);
+      for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
+      presses.push({ name: keyName(key, modifiers), code, bytes: Buffer.from(await taken()) });
+    }
+    for (const [character, code] of CHARACTER_TABLE) {
+      await page.keyboard.sendCharacter(character);
+      presses.push({ name: character, code, bytes: Buffer.from(await taken()) });
+    }
+  } finally {
+    await page.close();
+  }
+  const decoded = run(probe[0], [...probe.slice(1), ...presses.map((p) => p.bytes.toString("hex") || "00")]);
+  if (decoded.status !== 0) return [`key_probe failed: ${decoded.stderr}`];
+  const lines = decoded.stdout.trim().split("\n");
+  presses.forEach((press, i) => {
+    const codes = lines[i].split(" ").slice(1).map((c) => parseInt(c, 16));
+    const shown = (c) => `0x${c.toString(16).padStart(4, "0")}`;
+    let wrong = null;
+    if (!press.bytes.length) wrong = `${press.name}: the page's terminal sends nothing for it (want ${shown(press.code)})`;
+    else if (codes.length !== 1 || codes[0] !== press.code)
+      wrong = `${press.name}: xterm.js sends ${JSON.stringify(press.bytes.toString("latin1"))}, which the decoder reads as ${codes.map(shown).join(" ") || "nothing"}, want ${shown(press.code)}`;
+    if (!gaps.has(press.name)) {
+      if (wrong) failures.push(wrong);
+    } else if (wrong) known.push(`known gap: ${wrong}`);
+    else failures.push(`${press.name} now arrives as its code: take it off PAGE_GAPS in key_table.mjs`);
+  });
+  for (const url of stray) failures.push(`request that leaves the page: ${url}`);
+  return { failures: [...failures, ...problems], known };
+}
+
+function report(number, name, failures) {
+  if (failures.length) console.log(`not ok ${number} - ${name}\n${failures.map((l) => `# ${l}`).join("\n")}`);
+  else console.log(`ok ${number} - ${name}`);
+}
+
+// The key probe: the em++ build runs on Node, the native one by itself.
+const probeCommand = (probe) => (probe.endsWith(".js") ? [process.execPath, probe] : [probe]);
 
 async function ring(browser, sessions, target, quiet) {
   let passed = 0, failed = 0;
   for (const session of sessions) {
-    const failures = await replay(browser, session, target);
+    const { failures, notes } = await replay(browser, session, target);
     if (failures.length) {
       ++failed;
       if (!quiet) console.log(`not ok ${passed + failed} - ${session.name}\n${failures.map((l) => `# ${l}`).join("\n")}`);
     } else {
       ++passed;
-      if (!quiet) console.log(`ok ${passed + failed} - ${session.name} (${session.waits.length} waits)`);
+      if (!quiet) console.log(`ok ${passed + failed} - ${session.name} (${notes.join(", ")})`);
     }
   }
   return { passed, failed };
@@ -311,14 +383,22 @@ async function main() {
     console.log(`SKIP: ${skip}`);
     return SKIP;
   }
-  let sessions = dumpSessions(given.sessions);
+  const all = dumpSessions(given.sessions);
+  let sessions = all;
   if (given.only) sessions = sessions.filter((s) => s.name === given.only);
   const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
   try {
     if (!given.selfCheck) {
       const target = { url: pathToFileURL(path.resolve(given.page)).href, kestora: given.kestora };
-      const { passed, failed } = await ring(browser, sessions, target, false);
+      let { passed, failed } = await ring(browser, sessions, target, false);
+      if (given.keyProbe && (!given.only || given.only === "keys")) {
+        const keys = await checkKeys(browser, target, probeCommand(given.keyProbe), all[0], PAGE_GAPS);
+        if (keys.failures.length) ++failed;
+        else ++passed;
+        report(passed + failed, `the key table (${KEY_TABLE.length + CHARACTER_TABLE.length} keys)`, keys.failures);
+        for (const line of keys.known) console.log(`# ${line}`);
+      }
       console.log(`${passed} passed, ${failed} failed`);
       return failed ? 1 : 0;
     }
@@ -334,6 +414,13 @@ async function main() {
       const clean = await ring(browser, sessions, withFlaw(""), false);
       if (clean.failed) ++failed;
       else ++passed;
+      if (given.keyProbe) {
+        // The stand-in's terminal is xterm.js too, with the same gaps.
+        const keys = await checkKeys(browser, withFlaw(""), probeCommand(given.keyProbe), all[0], PAGE_GAPS);
+        if (keys.failures.length) ++failed;
+        else ++passed;
+        report(passed + failed, `the key table (${KEY_TABLE.length + CHARACTER_TABLE.length} keys)`, keys.failures);
+      }
       // Each flaw in a session that shows it: the ring must fail there.
       const flaws = [["cell", "golden shell"], ["colour", "golden shell"], ["cursor", "golden loan"],
                      ["printout", "printed loan"], ["click", "click menu lines"], ["ahead", "ahead loan"]];
