@@ -7,29 +7,8 @@
 
 #include "runtime/exit_line.h"
 #include "runtime/printer_device.h"
+#include "tests/support/printed_runs.h"
 #include "tests/support/session.h"
-
-namespace {
-
-using kestora::KeyCode;
-using kestora::test::VirtualTerminal;
-
-// The loan payment of 100,000.00 at 9.5 % over 360 months, printed; then the program ends.
-void loanReport(VirtualTerminal& t)
-{
-    kestora::test::toMenu(t).type("2100000\n9.5\n360").key(KeyCode::Enter).type("MY");
-    t.keys({KeyCode::Enter, KeyCode::Space});
-}
-
-// The monthly amortization of the same loan, 360 payments of 840.85 from January 1988,
-// printed without pauses; then the program ends.
-void scheduleReport(VirtualTerminal& t)
-{
-    kestora::test::toMenu(t).type("3100000\n9.5\n840.85\n1\n1988MYN");
-    t.keys({KeyCode::Space, KeyCode::Enter, KeyCode::Space});
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,8 +17,8 @@ int main(int argc, char** argv)
         return 64;
     }
     kestora::test::VirtualTerminal terminal;
-    if (std::strcmp(argv[2], "loan") == 0) loanReport(terminal);
-    else scheduleReport(terminal);
+    terminal.type(std::strcmp(argv[2], "loan") == 0 ? kestora::test::LoanReportKeys
+                                                    : kestora::test::ScheduleReportKeys);
     kestora::FilePrinterDevice printer(argv[1]);
     kestora::Runtime runtime{terminal, printer};
     const int status = runtime.run(kestora::kestoraProgram());
