@@ -6,9 +6,8 @@
 //     as an escape;
 //   - else as $'…' holding the line's own escapes (\e, \n, \\, \xNN and the others), which mean
 //     there what they say in the line, a quote in it as \'. Where a hex digit follows a \xNN,
-//     the word goes on in a second $'…', since POSIX lets a shell read more than two digits.
-// bash, zsh, ksh and the POSIX shell of 2024 read $'…'; Debian 12's sh (dash 0.5.12) does not,
-// and no word that a line can show gives such a path to it.
+//     the word goes on in a second $'…', since POSIX leaves a third digit after \x to the shell.
+// bash, zsh, ksh and the POSIX shell of 2024 read $'…'; Debian 12's sh (dash 0.5.12) does not.
 #include <string>
 #include <string_view>
 

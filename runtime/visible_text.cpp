@@ -54,8 +54,8 @@ std::size_t utf8Character(std::string_view text, char32_t& codePoint)
 }
 
 // Characters that a UTF-8 terminal shows as nothing, or that reorder the characters around them
-// (a right-to-left override makes "txt.exe" of "exe.txt"), or that break the line where they
-// stand: shown as their bytes, as the C1 controls are. The joiners U+200C and U+200D stay, since
+// (after a right-to-left override, "txt.exe" shows as "exe.txt"), or that break the line where
+// they stand: shown as their bytes, as the C1 controls are. The joiners U+200C and U+200D stay, since
 // names in several scripts and emoji need them and they move nothing.
 struct CharacterRange {
     char32_t first;
