@@ -53,6 +53,19 @@ constexpr std::string_view TmuxTallerWindow =
 constexpr std::string_view TmuxStatusLine = "When tmux's status line takes the 25th row: tmux set status off.";
 constexpr std::string_view TmuxWindowSize =
     "When a smaller client holds the window's size: tmux set window-size largest (or latest).";
+// screen's window follows the terminal that screen runs in, as far as its regions let it.
+constexpr std::string_view ScreenTallerWindow =
+    "In screen the window gets 25 rows from a taller terminal: resize the terminal that screen runs in, "
+    "then C-a F (fit). When the display is split: C-a Q (only).";
+// Where an xterm did not take the program's own request (its window operations turned off,
+// KESTORA_SCREEN=noresize, a request that came too late), xterm's resize command asks for the
+// same size, and the xterm command line gives it from the start.
+constexpr std::string_view XtermResize =
+    "In xterm: Ctrl-C, then resize -s 25 80 and start the program again (or start xterm with -geometry 80x25).";
+// Every other terminal is made larger by hand, or has a window size among its settings.
+constexpr std::string_view WindowSizeSetting =
+    "Drag the window's edge, or set 80 columns and 25 rows as the window size in the terminal's settings.";
+
 bool environmentSet(const char* name)
 {
     const char* value = std::getenv(name);
@@ -441,11 +454,18 @@ void TerminfoTerminal::showSizeMessage()
                              "; the program needs " + std::to_string(ScreenCols) + " x " + std::to_string(ScreenRows) +
                              ". Please make it larger.";
     std::vector<std::string_view> paragraphs = {text, SizeMessageWayOut};
+    const char* type = std::getenv("TERM");
     if (environmentSet("TMUX")) {
         paragraphs.push_back(TmuxTallerWindow);
         // A status line of one row is what keeps a 25-row terminal's pane at 24.
         if (rows_ == ScreenRows - 1) paragraphs.push_back(TmuxStatusLine);
         paragraphs.push_back(TmuxWindowSize);
+    } else if (environmentSet("STY")) {
+        paragraphs.push_back(ScreenTallerWindow);
+    } else if (type != nullptr && std::string_view(type).starts_with("xterm")) {
+        paragraphs.push_back(XtermResize);
+    } else {
+        paragraphs.push_back(WindowSizeSetting);
     }
     std::vector<std::string> shownLines;
     for (const std::string_view paragraph : paragraphs)

@@ -8,6 +8,9 @@ DIR holds kestora, kestora_paint_waits and kestora_count_allocations.so (default
 All in an 80x25 pseudo-terminal, TERM=xterm-256color, C.UTF-8:
   first paint  exec to the last byte before the first key wait, median of --runs runs, kestora
                and `dialog --msgbox` interleaved run by run;
+  size message the same on an 80x24 pseudo-terminal that answers nothing (neither the size
+               report nor the device attributes, as a serial line): exec to the last byte of
+               the size message, against `dialog --msgbox` on the same 80x24 terminal;
   typed digit  bytes written for each digit of 100000 typed into the loan amount field;
   scripted run bytes of the 30-year amortization session against the floor: the same waited
                screens written by cheapest_paint.py, which knows nothing of ncurses. Both are
@@ -26,6 +29,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cheapest_paint  # noqa: E402
@@ -42,9 +46,32 @@ def kestora_first_paint(kestora):
     return (p.waits[0][0] - p.exec_ns) / 1e6
 
 
-def dialog_run(dialog):
+# The line that ends the size message's own text; the advice for the terminal follows it in
+# the same update.
+SIZE_MESSAGE_WAY_OUT = b"Press Ctrl-C to quit."
+SMALL_ROWS = 24
+
+
+def kestora_size_message(kestora):
+    """On an 80x24 terminal that answers nothing: exec to the last byte before the program
+    waits with its size message shown."""
+    with tempfile.TemporaryDirectory(prefix="kst-small.") as cwd:
+        p = measure.PtyRun([kestora], TERM, cwd, rows=SMALL_ROWS)
+        try:
+            deadline = time.monotonic() + 10
+            while SIZE_MESSAGE_WAY_OUT not in b"".join(d for _, d in p.chunks):
+                if time.monotonic() > deadline or p.exited():
+                    raise RuntimeError("no size message")
+                p.pump(0.0005)
+            last = p.until_blocked()
+        finally:
+            p.kill()
+        return (last - p.exec_ns) / 1e6
+
+
+def dialog_run(dialog, rows=measure.ROWS):
     with tempfile.TemporaryDirectory(prefix="kst-dialog.") as cwd:
-        p = measure.PtyRun([dialog, "--msgbox", "KESTORA", "10", "40"], TERM, cwd)
+        p = measure.PtyRun([dialog, "--msgbox", "KESTORA", "10", "40"], TERM, cwd, rows=rows)
         try:
             last = p.until_blocked()
             os.write(p.master, b"\r")
@@ -124,14 +151,18 @@ def main():
     dialog = shutil.which("dialog")
 
     starts = {label: [] for label, _ in builds}
-    dialog_starts, dialog_rss = [], 0
+    messages = {label: [] for label, _ in builds}
+    dialog_starts, dialog_small, dialog_rss = [], [], 0
     for _ in range(a.runs):
         for label, folder in builds:
             starts[label].append(kestora_first_paint(os.path.join(folder, "kestora")))
+            messages[label].append(kestora_size_message(os.path.join(folder, "kestora")))
         if dialog:
             t, dialog_rss = dialog_run(dialog)
             dialog_starts.append(t)
+            dialog_small.append(dialog_run(dialog, SMALL_ROWS)[0])
     dialog_median = statistics.median(dialog_starts) if dialog_starts else 0
+    dialog_small_median = statistics.median(dialog_small) if dialog_small else 0
 
     print("| terminal figure (80x25 pty, xterm-256color) | program | figure | peer or limit | ratio |")
     print("|---|---|---|---|---|")
@@ -139,6 +170,11 @@ def main():
         m = statistics.median(starts[label])
         print(f"| first paint, exec to the title, median of {a.runs} | {label} | {m:.2f} ms | "
               f"dialog --msgbox {dialog_median:.2f} ms (goal 0.75x) | {ratio(m, dialog_median)} |")
+    for label, _ in builds:
+        m = statistics.median(messages[label])
+        print(f"| size message, exec to its paint on a silent 80x24 pty, median of {a.runs} | {label} | "
+              f"{m:.2f} ms | dialog --msgbox there {dialog_small_median:.2f} ms (goal 2x) | "
+              f"{ratio(m, dialog_small_median)} |")
     for label, folder in builds:
         digit, total, floor, differing, first = session_bytes(os.path.join(folder, "kestora"), paint)
         print(f"| bytes per digit typed in a field | {label} | {digit:.1f} | 8 | {ratio(digit, 8)} |")

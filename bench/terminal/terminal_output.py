@@ -92,11 +92,12 @@ def poll_forever(syscall_line):
 
 
 class PtyRun:
-    """One program in a fresh pseudo-terminal, every output byte kept with its arrival time."""
+    """One program in a fresh pseudo-terminal (80 x `rows`), every output byte kept with its
+    arrival time. Nothing answers what the program asks of the terminal."""
 
-    def __init__(self, argv, term, cwd, env_extra=None):
+    def __init__(self, argv, term, cwd, env_extra=None, rows=ROWS):
         self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, COLS, 0, 0))
         env = dict(os.environ)
         env.update({"TERM": term, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
         for name in ("COLUMNS", "LINES", "NO_COLOR", "KESTORA_PRINTER", "ESCDELAY", "TERMINFO"):

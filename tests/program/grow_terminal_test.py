@@ -137,6 +137,20 @@ def late_answer_grows(program, work):
     return problems
 
 
+def advice_shown(program, work, environment, advice):
+    """The size message's way to a larger terminal, where the program runs."""
+    terminal = Terminal(program, work, answers=False, grows=False, environment=environment)
+    problems = [] if terminal.until(SIZE_MESSAGE) else ["no size message"]
+    terminal.pump(0.2)
+    terminal.type(b"\x03")
+    terminal.end()
+    # The message's lines joined again: each is placed at the start of its row.
+    shown = re.sub(rb"\x1b\[\d+;1H", b" ", terminal.output)
+    if advice not in shown:
+        problems.append(f"the message does not say {advice!r}")
+    return problems
+
+
 def error_report_gives_back(program, work):
     """A printer that cannot be made ends the program with its error report, after a key."""
     terminal = Terminal(program, work, answers=True, grows=True,
@@ -209,6 +223,15 @@ CASES = [
     ("KESTORA_SCREEN=noresize never asks", lambda p, w: never_asked_quiet(p, w, {"KESTORA_SCREEN": "noresize"})),
     ("inside screen (STY set) never asks", lambda p, w: never_asked_quiet(p, w, {"STY": "1.pts-0.host"})),
     ("inside tmux (TMUX set) never asks", lambda p, w: never_asked_quiet(p, w, {"TMUX": "/tmp/tmux-0/default,1,0"})),
+    ("the size message in xterm names resize", lambda p, w: advice_shown(
+        p, w, {"TERM": "xterm-256color"}, b"In xterm: Ctrl-C, then resize -s 25 80 and start the program again")),
+    ("the size message in screen names its commands", lambda p, w: advice_shown(
+        p, w, {"TERM": "screen", "STY": "1.pts-0.host"},
+        b"resize the terminal that screen runs in, then C-a F (fit). When the display is split: C-a Q (only).")),
+    ("the size message elsewhere names the settings", lambda p, w: advice_shown(
+        p, w, {"TERM": "vt220"}, b"set 80 columns and 25 rows as the window size in the terminal's settings.")),
+    ("tmux's advice stays tmux's", lambda p, w: advice_shown(
+        p, w, {"TERM": "screen", "TMUX": "/tmp/tmux-0/default,1,0"}, b"or tmux resize-window -y 25.")),
 ]
 
 

@@ -95,6 +95,31 @@ quit_at_size_message() {
     return $ok
 }
 
+# GNU screen takes no size from the program inside it either: the message says what gives its
+# window the 25th row. Here screen runs in the 80x24 tmux pane, as it would in a terminal.
+SCREEN_ADVICE="Press Ctrl-C to quit\. In screen the window gets 25 rows from a taller terminal: resize the terminal that screen runs in, then C-a F \(fit\)\. When the display is split: C-a Q \(only\)\."
+
+quit_at_size_message_in_screen() {
+    if ! command -v screen > /dev/null; then
+        echo "skipped: GNU screen (Debian: screen) is not installed"
+        return 0
+    fi
+    mkdir -p -m 700 "$WORK/screens"
+    printf 'startup_message off\nmsgwait 0\nvbell off\naltscreen on\ndefutf8 on\n' > "$WORK/screenrc"
+    TMX_ROWS=24 tmx_start screen KESTORA_PRINTER="$WORK/printer.txt" -- \
+        env -u TMUX SCREENDIR="$WORK/screens" screen -U -c "$WORK/screenrc" \
+        bash -c "cd '$WORK' && exec '$KESTORA' 2> '$WORK/stderr'" || return 1
+    local ok=0
+    tmx_wait_text "$SIZE_MESSAGE" 10 || ok=1
+    tmx_wait_text "$SCREEN_ADVICE" 10 || ok=1
+    tmx_keys C-c
+    tmx_wait_exit 10 > /dev/null || ok=1
+    [ "$(cat "$WORK/stderr")" = "kestora: the terminal is 80 x 24; 80 x 25 is needed" ] ||
+        { echo "stderr was: $(cat "$WORK/stderr")" >&2; ok=1; }
+    tmx_stop
+    return $ok
+}
+
 # Made large enough, the program goes on where it was; keys typed at the message were not its,
 # and Ctrl-C on a large enough terminal is an ordinary key (here: the one that leaves the title).
 resize_resumes() {
@@ -122,4 +147,5 @@ for term in tmux-256color screen; do
     check "range message at the menu ($term)" range_message "$term"
     check "a loan computed and printed from typed keys ($term)" loan_printed "$term"
 done
+check "inside GNU screen the size message names screen's commands" quit_at_size_message_in_screen
 tmx_summary
