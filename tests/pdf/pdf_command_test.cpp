@@ -798,7 +798,7 @@ TEST_F(PdfCommand, TooLittleMemoryIsAPdfOrOneLineAndStatusTwo)
         Outcome o = run(std::string("prlimit --as=") + limit + " " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf");
         if (o.status == 127 && o.err.find("error while loading shared libraries") != std::string::npos) continue;
         if (o.status == 0) {
-            EXPECT_EQ(o.err, "kestora: 3000 characters in in lie right of column 80 and were not drawn\n") << limit;
+            EXPECT_EQ(o.err, "kestora: 3,000 characters in in lie right of column 80 and were not drawn\n") << limit;
             EXPECT_EQ(contents(at("out.pdf")).substr(0, 5), "%PDF-") << limit;
             EXPECT_EQ(files(), std::vector<std::string>({"in", "out.pdf"})) << limit;
         } else {
@@ -809,14 +809,37 @@ TEST_F(PdfCommand, TooLittleMemoryIsAPdfOrOneLineAndStatusTwo)
     }
 }
 
+// Counted as the printer's lines count their bytes: grouped by thousands, one in the singular.
+struct UndrawnCase {
+    const char* make;  // a shell command that writes the stream to standard output
+    const char* err;
+    const char* text;  // the PDF's text, as pdftotext lays it out
+};
+
+const UndrawnCase Undrawn[] = {
+    {"printf 'A\\001B\\033\\r\\f'", "kestora: 2 bytes in in are not text, blank, CR, LF, BS or FF and were ignored\n",
+     "AB\n\f"},
+    {"printf 'A\\001B\\r\\f'", "kestora: 1 byte in in is not text, blank, CR, LF, BS or FF and was ignored\n",
+     "AB\n\f"},
+    {"printf 'A'; head -c 1234 /dev/zero; printf 'B\\r\\f'",
+     "kestora: 1,234 bytes in in are not text, blank, CR, LF, BS or FF and were ignored\n", "AB\n\f"},
+    {"printf '%081d\\r\\f' 0", "kestora: 1 character in in lies right of column 80 and was not drawn\n",
+     "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n\f"},
+    {"printf 'A'; head -c 20971519 /dev/zero | tr '\\0' X; printf '\\r\\f'",
+     "kestora: 20,971,440 characters in in lie right of column 80 and were not drawn\n", nullptr},
+};
+
 TEST_F(PdfCommand, BytesThePrinterDoesNotPrintAreCountedAndTheRestConverted)
 {
-    ASSERT_EQ(run("printf 'A\\001B\\033\\r\\f' > in").status, 0);
-    Outcome o = kestora("in out.pdf");
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "kestora: 2 bytes in in are not text, blank, CR, LF, BS or FF and were ignored\n");
-    Outcome text = run("pdftotext -layout out.pdf -");
-    EXPECT_EQ(text.out, "AB\n\f");
+    for (const UndrawnCase& c : Undrawn) {
+        ASSERT_EQ(run(std::string("{ ") + c.make + "; } > in").status, 0) << c.make;
+        Outcome o = kestora("in out.pdf");
+        EXPECT_EQ(o.status, 0) << c.make;
+        EXPECT_EQ(o.err, c.err) << c.make;
+        if (c.text) {
+            EXPECT_EQ(run("pdftotext -layout out.pdf -").out, c.text) << c.make;
+        }
+    }
 }
 
 // Streams of every shape: many sheets, one endless line, one line overprinted again and again.
@@ -830,7 +853,7 @@ struct ShapeCase {
 const ShapeCase Shapes[] = {
     {"32,768 sheets, past one node of a page tree", "yes 'A' | head -n 32768 | sed 's/$/\\r\\f/'", "32768", ""},
     {"a line of 2 MB", "head -c 2000000 /dev/zero | tr '\\0' X", "1",
-     "kestora: 1999920 characters in in lie right of column 80 and were not drawn\n"},
+     "kestora: 1,999,920 characters in in lie right of column 80 and were not drawn\n"},
     {"20,000 overprints of one line", "yes 'The quick brown fox' | head -n 20000 | tr '\\n' '\\r'", "1", ""},
 };
 
