@@ -59,6 +59,7 @@ S/a&b;/usr;S/a&b/usr/bin/kestora S/a&b/usr/share/man/man1/kestora.1
 S/a|b;/usr;S/a|b/usr/bin/kestora S/a|b/usr/share/man/man1/kestora.1 
 S/a\1b;/usr;S/a/1b/usr/bin/kestora S/a/1b/usr/share/man/man1/kestora.1 
 ;S/with blank & more;S/with blank & more/bin/kestora S/with blank & more/share/man/man1/kestora.1 
+;S/it's "quoted";S/it's "quoted"/bin/kestora S/it's "quoted"/share/man/man1/kestora.1 
 TABLE
 
 # An uninstall from a DESTDIR that is not the install's removes nothing there.
