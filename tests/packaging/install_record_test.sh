@@ -44,7 +44,7 @@ tidy() { printf '%s\n' "$1" | sed "s|$S|S|g" | tr '\n' ' ' | sed 's/ $//'; }
 # table: DESTDIR (S/ for the scratch folder) ; PREFIX ; the record after the install (CMake
 # takes a backslash in a path for a slash, and so does the record)
 while IFS=';' read -r destdir prefix recorded; do
-    case $destdir in '' | '#'*) continue ;; esac
+    [ -n "$destdir$prefix" ] || continue
     destdir=${destdir/#S\//$S/}
     prefix=${prefix/#S\//$S/}
     : >"$record"
