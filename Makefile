@@ -11,6 +11,8 @@ PREFIX ?= /usr/local
 
 # CMake's progress only: the build's own makes would otherwise tell every folder they enter.
 MAKEFLAGS += --no-print-directory
+# A configure says only its warnings and errors (and that it is done), not each check it makes.
+CONFIGURE = cmake --log-level=WARNING
 
 .PHONY: all build program run install uninstall package deps deps-test deps-package deps-web web test bench \
 	clean test-sanitize fuzz-build fuzz format format-check
@@ -28,13 +30,13 @@ deps-package:
 # generator writes cmake_install.cmake then), not once CMakeCache.txt is there: a configure that
 # stopped half-way leaves the cache behind, and the next `make run` must configure again.
 $(BUILD)/cmake_install.cmake: | deps-test
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	$(CONFIGURE) -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 build: $(BUILD)/cmake_install.cmake
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(PROGRAM_BUILD)/cmake_install.cmake: | deps
-	cmake -S . -B $(PROGRAM_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	$(CONFIGURE) -S . -B $(PROGRAM_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 
 program: $(PROGRAM_BUILD)/cmake_install.cmake
 	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target kestora
@@ -62,12 +64,12 @@ PACKAGE_BUILD ?= build-package
 # It is compiled and linked with Debian's hardening flags, as dpkg-buildflags gives them to
 # every Debian package (CMake takes CXXFLAGS and LDFLAGS at the first configure).
 $(PACKAGE_BUILD)/cmake_install.cmake: | deps-package
-	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
-	CXXFLAGS="$$CPPFLAGS $$CXXFLAGS" cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	@eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	CXXFLAGS="$$CPPFLAGS $$CXXFLAGS" $(CONFIGURE) -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DBUILD_TESTING=OFF -DKESTORA_STATIC_LIBRARIES=OFF $(CMAKE_FLAGS)
 
 package: $(PACKAGE_BUILD)/cmake_install.cmake
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kestora
+	@tests/run/build_brief.sh $(PACKAGE_BUILD) $(JOBS) --target kestora
 	@packaging/make-package.sh $(PACKAGE_BUILD)
 
 # The browser page, $(WEB_BUILD)/kestora.html, one file to open or serve (web/README.md):
@@ -113,10 +115,10 @@ SANITIZE_SIGNAL_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1:handle_s
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-sanitize: deps-test
-	cmake -S . -B $(SANITIZE_BUILD) -DKESTORA_SANITIZE=ON -DKESTORA_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$|^tmux[.]'
-	cd $(SANITIZE_BUILD) && $(SANITIZE_SIGNAL_OPTIONS) ctest --output-on-failure -j $(JOBS) -R '^tmux[.]'
+	$(CONFIGURE) -S . -B $(SANITIZE_BUILD) -DKESTORA_SANITIZE=ON -DKESTORA_BENCH=OFF $(CMAKE_FLAGS)
+	@tests/run/build_brief.sh $(SANITIZE_BUILD) $(JOBS)
+	@$(SANITIZE_OPTIONS) tests/run/ctest_brief.sh $(SANITIZE_BUILD) $(JOBS) -E '_NOT_BUILT$$|^tmux[.]'
+	@$(SANITIZE_SIGNAL_OPTIONS) tests/run/ctest_brief.sh $(SANITIZE_BUILD) $(JOBS) -R '^tmux[.]'
 
 # libFuzzer targets (clang): `make fuzz TARGET=program_fuzz SECONDS=60` runs one of them with
 # its seed corpus; fuzz-build only builds them (in build-fuzz).

@@ -195,7 +195,7 @@ fi
 step "make package"
 in_chroot "$one" sh -c 'cd /src/kestora && make package' >"$work/make-package.log" 2>&1 ||
   { tail -40 "$work/make-package.log" >&2; fail "make package"; }
-grep -E "^kestora: built|^[EWI]: " "$work/make-package.log" | sed 's/^/    /'
+grep -E "^kestora: (built|lintian)|^[EWI]: " "$work/make-package.log" | sed 's/^/    /'
 deb=$(cd "$one/src/kestora/build-package" && ls kestora_*.deb)
 cp "$one/src/kestora/build-package/$deb" "$work/"
 rm -rf "${one:?}"

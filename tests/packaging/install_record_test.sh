@@ -44,7 +44,7 @@ tidy() { printf '%s\n' "$1" | sed "s|$S|S|g" | tr '\n' ' ' | sed 's/ $//'; }
 # table: DESTDIR (S/ for the scratch folder) ; PREFIX ; the record after the install (CMake
 # takes a backslash in a path for a slash, and so does the record)
 while IFS=';' read -r destdir prefix recorded; do
-    case $destdir in '' | '#'*) continue ;; esac
+    [ -n "$destdir$prefix" ] || continue
     destdir=${destdir/#S\//$S/}
     prefix=${prefix/#S\//$S/}
     : >"$record"
@@ -59,6 +59,7 @@ S/a&b;/usr;S/a&b/usr/bin/kestora S/a&b/usr/share/man/man1/kestora.1
 S/a|b;/usr;S/a|b/usr/bin/kestora S/a|b/usr/share/man/man1/kestora.1 
 S/a\1b;/usr;S/a/1b/usr/bin/kestora S/a/1b/usr/share/man/man1/kestora.1 
 ;S/with blank & more;S/with blank & more/bin/kestora S/with blank & more/share/man/man1/kestora.1 
+;S/it's "quoted";S/it's "quoted"/bin/kestora S/it's "quoted"/share/man/man1/kestora.1 
 TABLE
 
 # An uninstall from a DESTDIR that is not the install's removes nothing there.

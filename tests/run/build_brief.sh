@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The build for the tests in a few lines: runs `cmake --build BUILD -j JOBS` and shows, of
+# A build in a few lines: runs `cmake --build BUILD -j JOBS [ARGUMENT...]` and shows, of
 # CMake's progress, a line at every ten per cent once something was compiled or linked (none
 # when everything is up to date), and everything else it says (warnings, errors) as it is.
 #
-#   tests/run/build_brief.sh BUILD JOBS
+#   tests/run/build_brief.sh BUILD JOBS [ARGUMENT...]      (make test's, make package's)
 set -uo pipefail
-[ $# = 2 ] || { echo "usage: tests/run/build_brief.sh BUILD JOBS" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: tests/run/build_brief.sh BUILD JOBS [ARGUMENT...]" >&2; exit 2; }
 status=2 shown=0 worked=0
 while IFS= read -r line; do
   if [[ $line =~ ^\[\ *([0-9]+)%\]\ (.*)$ ]]; then
@@ -26,5 +26,5 @@ while IFS= read -r line; do
   '-- Configuring done' | '-- Generating done' | '-- Build files have been written to: '*) continue ;;
   esac
   printf '%s\n' "$line"
-done < <(cmake --build "$1" -j "$2" 2>&1; echo "build status $?")
+done < <(cmake --build "$1" -j "$2" "${@:3}" 2>&1; echo "build status $?")
 exit "$status"
