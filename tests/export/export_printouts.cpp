@@ -4,6 +4,9 @@
 // April 1988), bimonthly.prn (a bi-monthly schedule from July 1990), savings.prn (a 10-year
 // projection from December 1990 with a yearly increase) and three.prn (the three runs loan,
 // schedule and savings appended in that order, as one printer file holds every run's pages).
+// Usage: export_printouts FOLDER long
+// FOLDER gets long.prn only: one schedule of 8,335 sheets, 9,999,999.99 at 0 % paid 100.00 a
+// month from January 1000, for the benchmarks.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -43,6 +46,12 @@ void bimonthly(kestora::test::VirtualTerminal& t)
     t.keys({KeyCode::Space, KeyCode::Enter, KeyCode::Space});
 }
 
+void longSchedule(kestora::test::VirtualTerminal& t)
+{
+    toMenu(t).type("39999999.99\r\r100\r\r1\r1000MYN");
+    t.keys({KeyCode::Space, KeyCode::Enter, KeyCode::Space});
+}
+
 void savings(kestora::test::VirtualTerminal& t) { toMenu(t).type("11000\r100\r3\r6.5\r10121990YN").type(" \r "); }
 
 bool save(const std::string& folder, std::string_view name, const std::string& bytes)
@@ -56,11 +65,12 @@ bool save(const std::string& folder, std::string_view name, const std::string& b
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: export_printouts FOLDER\n");
+    if (argc != 2 && !(argc == 3 && std::string_view(argv[2]) == "long")) {
+        std::fprintf(stderr, "usage: export_printouts FOLDER [long]\n");
         return 64;
     }
     const std::string folder = argv[1];
+    if (argc == 3) return save(folder, "long.prn", printed(longSchedule)) ? 0 : 1;
     const std::string l = printed(loan), s = printed(schedule), b = printed(bimonthly), v = printed(savings);
     const bool ok = save(folder, "loan.prn", l) && save(folder, "schedule.prn", s) &&
                     save(folder, "bimonthly.prn", b) && save(folder, "savings.prn", v) &&
