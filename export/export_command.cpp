@@ -241,6 +241,10 @@ int Export::writeWorkbook(XlsxWorkbook& book)
     if (!planned(request_.out, plan)) return ExitAfterError;
     OutputFile output(std::move(*plan));
     const int fd = book.finish();
+    if (fd < 0 && book.noMemory()) {
+        say("not enough memory");
+        return ExitNoMemory;
+    }
     if (fd < 0) {
         say("cannot make the workbook: " + book.error());
         return ExitAfterError;

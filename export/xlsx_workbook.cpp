@@ -1,6 +1,7 @@
 #include "export/xlsx_workbook.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <xlsxwriter.h>
@@ -99,6 +100,7 @@ XlsxWorkbook::~XlsxWorkbook()
 
 void XlsxWorkbook::check(int error)
 {
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) noMemory_ = true;
     if (error != LXW_NO_ERROR && error_.empty()) error_ = lxw_strerror(static_cast<lxw_error>(error));
 }
 
@@ -116,6 +118,14 @@ bool XlsxWorkbook::open()
         return false;
     }
     ::close(fd);
+    // In its constant-memory mode libxlsxwriter keeps a file open for every sheet until the
+    // workbook is written: a printer file of many runs needs more than the usual soft limit of
+    // 1,024, so the limit is raised as far as the system lets the user.
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;

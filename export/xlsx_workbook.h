@@ -46,6 +46,8 @@ public:
     // with error() saying why.
     int finish();
     bool failed() const { return !error_.empty(); }
+    // Whether it failed for want of memory.
+    bool noMemory() const { return noMemory_; }
     const std::string& error() const { return error_; }
 
 private:
@@ -75,6 +77,7 @@ private:
     std::string lastYear_;
     std::vector<YearRow> years_;
     std::string error_;
+    bool noMemory_ = false;
 };
 
 }  // namespace kestora

@@ -69,6 +69,8 @@ case $name in
   program) max_len=2048 ;;
   # Room for several sheets of 66 lines.
   pdf) max_len=16384 ;;
+  # Room for a report's sheets, or several reports.
+  report_reader) max_len=16384 ;;
   *) max_len=512 ;;
 esac
 args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=30 -rss_limit_mb=2048
@@ -100,7 +102,7 @@ echo "fuzz/run.sh: $target: executions ${executions:-?}, coverage ${coverage:-?}
 artifacts=$(find "$work" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
 if [ "$status" -ne 0 ] || [ "$artifacts" -gt 0 ]; then
   echo "fuzz/run.sh: $target found a problem (status $status); the report:" >&2
-  grep -E -A40 'ERROR: |runtime error|program_fuzz: |templates_fuzz: |pdf_fuzz: |deadly signal|Test unit written' "$log" | head -80 >&2 || true
+  grep -E -A40 'ERROR: |runtime error|program_fuzz: |templates_fuzz: |pdf_fuzz: |report_reader_fuzz: |deadly signal|Test unit written' "$log" | head -80 >&2 || true
   echo "fuzz/run.sh: log and inputs kept in $work" >&2
   exit 1
 fi
