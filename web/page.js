@@ -22,13 +22,19 @@
   const paperSelect = document.getElementById('paper');
   const encoder = new TextEncoder();
 
+  // The first failure is the one to tell: what follows from it says less.
   function fail(message) {
-    failureElement.textContent = 'KESTORA has stopped in this page: ' + message +
-      ' Reload the page to start again.';
+    if (!failureElement.hidden) return;
+    const why = String(message).replace(/ Build with -s ASSERTIONS=1 for more info\.?/, '');
+    failureElement.textContent = 'KESTORA has stopped in this page: ' + why + '. Reload the page to start again.';
     failureElement.hidden = false;
   }
-  window.addEventListener('error', (event) => fail(String(event.message || event.error)));
-  window.addEventListener('unhandledrejection', (event) => fail(String(event.reason)));
+  window.addEventListener('error', (event) => fail(event.message || event.error));
+  window.addEventListener('unhandledrejection', (event) => fail(event.reason));
+  if (typeof WebAssembly !== 'object') {
+    fail('this browser cannot run WebAssembly, which the program is compiled to');
+    return;
+  }
 
   let term;
   try {
@@ -40,7 +46,7 @@
     });
     term.open(screenElement);
   } catch (error) {
-    fail('its terminal could not be made (' + error + ').');
+    fail('its terminal could not be made (' + error + ')');
     return;
   }
 
@@ -200,7 +206,9 @@
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
   document.getElementById('save-printout').addEventListener('click', () => {
-    download(api.printout(), 'kestora.prn', 'application/octet-stream');
+    const printout = api.printout();
+    if (printout.length === 0) alert('Nothing has been printed yet.');
+    else download(printout, 'kestora.prn', 'application/octet-stream');
     term.focus();
   });
   document.getElementById('save-pdf').addEventListener('click', () => {
@@ -214,7 +222,7 @@
   window.Module = {
     print: () => {},
     printErr: () => {},
-    onAbort: (what) => fail('an internal error (' + what + ').'),
+    onAbort: (what) => fail('an internal error (' + what + ')'),
     onRuntimeInitialized() {
       try {
         const names = Module.UTF8ToString(Module._kestora_paper_names()).split(', ');

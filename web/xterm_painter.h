@@ -21,7 +21,12 @@ public:
     // the first after forget(), paints every cell.
     void paint(const ScreenModel& screen, std::string& out);
     // The terminal's state is no longer known (it was reset): the next paint is whole.
-    void forget() { valid_ = false; }
+    void forget()
+    {
+        valid_ = false;
+        penKnown_ = false;
+        cursorKnown_ = false;
+    }
 
 private:
     void moveTo(int row, int col, std::string& out);
