@@ -44,12 +44,15 @@ run: program
 
 # What each install put where is kept beside the build (from CMake's install manifest), so that
 # `make uninstall` with the same PREFIX (and DESTDIR) removes exactly those files.
+# PREFIX reaches the commands through the environment, so that blanks and quotes in it stay part
+# of the one path.
+install uninstall: export KESTORA_PREFIX = $(PREFIX)
 install: program
-	cmake --install $(PROGRAM_BUILD) --prefix $(PREFIX) --strip
+	cmake --install $(PROGRAM_BUILD) --prefix "$$KESTORA_PREFIX" --strip
 	@packaging/install-record.sh add $(PROGRAM_BUILD)
 
 uninstall:
-	@packaging/install-record.sh remove $(PROGRAM_BUILD) "$(DESTDIR)$(PREFIX)"
+	@packaging/install-record.sh remove $(PROGRAM_BUILD) "$$DESTDIR$$KESTORA_PREFIX"
 
 # The Debian package kestora_VERSION_ARCH.deb, in PACKAGE_BUILD, checked by lintian where it is
 # installed: the Release program again, in a folder of its own, as Debian links its libraries
@@ -85,8 +88,12 @@ $(WEB_BUILD)/cmake_install.cmake: | deps-web
 web: web/node_modules/.package-lock.json $(WEB_BUILD)/cmake_install.cmake
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# The build and the tests in a few lines (tests/run/): the build's warnings and errors, a line
+# of progress at every tenth, each failure with the file its output is in, each skip with its
+# reason, and last the line "N passed, M failed, K skipped".
+test: $(BUILD)/cmake_install.cmake
+	@tests/run/build_brief.sh $(BUILD) $(JOBS)
+	@tests/run/ctest_brief.sh $(BUILD) $(JOBS)
 
 bench: build
 	./$(BUILD)/kestora_bench

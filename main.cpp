@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/modules.h"
+#include "export/export_command.h"
 #include "pdf/pdf_command.h"
 #include "platform/page_memory.h"
 #include "platform/terminal_signals.h"
@@ -31,7 +32,7 @@ constexpr const char* VersionText = KESTORA_VERSION;
 
 // What the program is asked to do. Running the calculator is what no argument means; an
 // argument that is not understood refuses the whole command line.
-enum class Command { Run, Help, Version, Pdf, Refused };
+enum class Command { Run, Help, Version, Pdf, Csv, Xlsx, Refused };
 
 struct Option {
     std::string_view longName;
@@ -43,9 +44,9 @@ struct Option {
 
 // Every argument the program understands is one row; the first command given is the one done.
 constexpr Option Options[] = {
-    {"--help", "-h", Command::Help, false},
-    {"--version", "-V", Command::Version, false},
-    {kestora::PdfOption, "", Command::Pdf, true},
+    {"--help", "-h", Command::Help, false},         {"--version", "-V", Command::Version, false},
+    {kestora::PdfOption, "", Command::Pdf, true},   {kestora::CsvOption, "", Command::Csv, true},
+    {kestora::XlsxOption, "", Command::Xlsx, true},
 };
 
 constexpr const char* UsageFirstLine = "Usage: kestora [--help | --version]\n";
@@ -61,6 +62,8 @@ constexpr const char* Usage =
     "  -V, --version    show the version and exit\n"
     "  --pdf IN OUT     turn a printer file IN into a PDF OUT (- for standard input\n"
     "                   or output), without the screen; see PDF below\n"
+    "  --csv IN [OUT]   the figures of the reports printed into IN as CSV tables\n"
+    "  --xlsx IN OUT    ... or as a workbook with charts; see CSV AND XLSX below\n"
     "\n"
     "Keys: the digit of a menu choice (0, Enter or Esc leaves); in a form, Enter or\n"
     "Down to the next field, Up to the previous one, Esc or Ctrl-Q to abandon it;\n"
@@ -73,7 +76,8 @@ constexpr const char* Usage =
     "                   the current directory)\n"
     "  KESTORA_SCREEN   comma-separated words: corner keeps the screen at the top\n"
     "                   left of a larger terminal (default: its middle); noresize\n"
-    "                   never asks a smaller terminal to grow to 25 rows\n"
+    "                   never asks a smaller terminal to grow to 25 rows; bright\n"
+    "                   draws blue and the other dark colours as their bright ones\n"
     "  ESCDELAY         milliseconds after which Esc alone counts (default 25)\n"
     "  NO_COLOR         when set and not empty, no colours\n"
     "\n"
@@ -178,19 +182,28 @@ int main(int argc, char** argv)
 {
     std::string_view refused;
     int rest = argc;
-    switch (readArguments(argc, argv, refused, rest)) {
+    const Command chosen = readArguments(argc, argv, refused, rest);
+    switch (chosen) {
     case Command::Help:
         std::fputs(UsageFirstLine, stdout);
         std::printf("       %s\n", kestora::PdfUsage);
+        std::printf("       %s\n", kestora::CsvUsage);
+        std::printf("       %s\n", kestora::XlsxUsage);
         std::fputs(Usage, stdout);
         std::fputs(kestora::PdfHelp, stdout);
+        std::fputs(kestora::ExportHelp, stdout);
         return written(stdout);
     case Command::Version: std::printf("kestora %s\n", VersionText); return written(stdout);
     case Command::Pdf:
         return kestora::runPdfCommand(std::span<char* const>(argv + rest, static_cast<std::size_t>(argc - rest)));
+    case Command::Csv:
+    case Command::Xlsx:
+        return kestora::runExportCommand(chosen == Command::Csv ? kestora::ExportFormat::Csv
+                                                                : kestora::ExportFormat::Xlsx,
+                                         std::span<char* const>(argv + rest, static_cast<std::size_t>(argc - rest)));
     case Command::Refused:
-        std::fprintf(stderr, "kestora: unknown argument '%s'; see 'kestora --help'\n",
-                     kestora::visibleText(refused).c_str());
+        std::fprintf(stderr, "kestora: unknown argument %s; see 'kestora --help'\n",
+                     kestora::quotedText(refused, '\'').c_str());
         return kestora::ExitBadUsage;
     case Command::Run: break;
     }

@@ -1,7 +1,8 @@
 // Amort, menu choice 3: the loan amortization's data entry. It creates every variable of the
 // run, reads the loan, the rate, the payment, the additional payment, the first payment's
-// month and year and the frequency, asks whether to print and whether to pause at each year
-// end, prints the inputs when asked to, and hands over to the schedule.
+// month and year and the frequency, asks the month again while it is not 1 to 12, asks
+// whether to print and whether to pause at each year end, prints the inputs when asked to,
+// and hands over to the schedule.
 #include "app/modules.h"
 
 namespace kestora {
@@ -53,7 +54,7 @@ void Amort(Runtime& rt)
     rt.say(13, 22, "This is a optional amount to be paid above the actual");
     rt.say(14, 22, "payment amount each time to go against the principal.");
     rt.setColor("W");
-    rt.get(15, 14, "m_month", "99");
+    rt.get(15, 14, "m_month", "99", 1, 12);
     rt.say(15, 20, "STARTING MONTH.");
     rt.setColor("B+");
     rt.say(16, 22, "This is the month to start the amortization.");
@@ -70,6 +71,13 @@ void Amort(Runtime& rt)
     rt.say(21, 22, "bi-monthly payments.");
     rt.setColor("W");
     rt.editFields();
+
+    while (rt.var("m_month") < 1 || rt.var("m_month") > 12) {
+        rt.get(15, 14, "m_month", "99", 1, 12);
+        rt.refuseRange();
+        rt.editFields();
+        rt.pollKeyboard();
+    }
 
     while (!occursIn(rt.var("m_mo_bi"), "MB")) {
         rt.get(19, 15, "m_mo_bi", "!");

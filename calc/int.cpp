@@ -1,6 +1,7 @@
 // Int, menu choice 1: the entry of a savings projection. It creates every variable of the run,
-// reads the seven inputs in one editing, asks whether to print and whether to pause at each
-// year end, prints a summary of the inputs when asked to, and hands over to Int1.
+// reads the seven inputs in one editing, asks the month again while it is not 1 to 12, asks
+// whether to print and whether to pause at each year end, prints a summary of the inputs when
+// asked to, and hands over to Int1.
 #include "app/modules.h"
 
 namespace kestora {
@@ -59,7 +60,7 @@ void Int(Runtime& rt)
     rt.setColor("B+");
     rt.say(17, 22, "This is the number of years for the investment.");
     rt.setColor("W");
-    rt.get(18, 14, "m_month", "99");
+    rt.get(18, 14, "m_month", "99", 1, 12);
     rt.say(18, 20, "STARTING MONTH.");
     rt.setColor("B+");
     rt.say(19, 22, "This is the month to start the calculations.");
@@ -70,6 +71,13 @@ void Int(Runtime& rt)
     rt.say(21, 22, "This is the year to start calculations.");
     rt.setColor("W");
     rt.editFields();
+
+    while (rt.var("m_month") < 1 || rt.var("m_month") > 12) {
+        rt.get(18, 14, "m_month", "99", 1, 12);
+        rt.refuseRange();
+        rt.editFields();
+        rt.pollKeyboard();
+    }
 
     rt.say(24, 1, "Would you like this information to be printed [Y/N].. ");
     rt.get(24, 55, "w_print", "!");

@@ -10,7 +10,8 @@
 // Checked: the three give the same keys, so a key never depends on where a read() happened to
 // cut the stream; every key is a character (1 to 255), a scan code times 256 within the PC's
 // extended codes or a click on a cell of the screen; once the escape delay has run out
-// (expire()), nothing is held, and the next byte is decoded as if from the start.
+// (expire()), and once more for the rest of a mouse report it cut, nothing is held, and the
+// next byte is decoded as if from the start.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -74,11 +75,13 @@ bool validKey(KeyCode key)
     return (code & 0xFF) == 0 && scan >= LowestScanCode && scan <= HighestScanCode;
 }
 
-// Ends the input as the backend does when the escape delay runs out, and checks that nothing
-// is held afterwards.
+// Ends the input as the backend does when the escape delay runs out (twice where it cut a
+// mouse report, whose rest is waited for one delay more), and checks that nothing is held
+// afterwards.
 void expireAndCheck(KeyDecoder& decoder, std::vector<KeyCode>& keys)
 {
     decoder.expire(keys);
+    if (decoder.pending()) decoder.expire(keys);
     if (decoder.pending()) fail("bytes still held after the escape delay");
 }
 

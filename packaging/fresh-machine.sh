@@ -10,7 +10,8 @@
 #     apt-get command to run;
 #   - the README's configure by hand fails, naming libpaper-dev, and leaves a half-made
 #     build-release/ behind;
-#   - `make test` passes, with nothing installed by hand;
+#   - `make test` passes for that user, once root has installed its packages with
+#     `packaging/deps.sh build test`, and none of .ci/run's own packages is installed;
 #   - `make run` (over that half-made build-release/) shows the title in an 80x25 tmux pane;
 #   - `make package` builds the .deb, lintian finding no error.
 # Machine 2 is a bare minbase chroot: `apt-get install ./kestora_*.deb` pulls in what the
@@ -117,7 +118,9 @@ machine() {
 
 step "machine 1: Debian 12 minbase with $toolchain"
 one=$(machine one "$(base_of $suite-minbase-toolchain)")
-git clone -q "$repo" "$one/src/kestora"
+# The clone shares no file with this repository, so that handing it to the machine's user
+# below leaves the repository's own files as they are.
+packaging/clone-head.sh "$repo" "$one/src/kestora"
 echo "    a clone of $(git -C "$one/src/kestora" log -1 --format='%h %s' | cut -c1-70)"
 took
 
@@ -149,11 +152,21 @@ echo "    $sentence"
 took
 
 if [ $mode = full ]; then
-  step "make test"
-  in_chroot "$one" sh -c 'cd /src/kestora && make test' >"$work/make-test.log" 2>&1 ||
+  # The packages as the administrator installs them for the user, then the tests as the user:
+  # no test may need root, and none of .ci/run's own packages is installed for them.
+  step "make test by a user without root, its packages installed by root"
+  in_chroot "$one" sh -c 'cd /src/kestora && packaging/deps.sh build test && chown -R fresh /src/kestora' \
+    >"$work/deps-test.log" 2>&1 || { tail -20 "$work/deps-test.log" >&2; fail "installing the packages of make test"; }
+  in_chroot "$one" setpriv --reuid=fresh --regid=fresh --init-groups env HOME=/home/fresh \
+    sh -c 'cd /src/kestora && make test' >"$work/make-test.log" 2>&1 ||
     { tail -60 "$work/make-test.log" >&2; fail "make test"; }
-  grep -E "tests passed|Total Test time" "$work/make-test.log" | sed 's/^/    /'
-  echo "    skipped: $(grep -c -- '\*\*\*Skipped\|Not Run' "$work/make-test.log" || true)"
+  in_chroot "$one" chown -R root:root /src/kestora
+  tail -1 "$work/make-test.log" | sed 's/^/    /'
+  grep '^skip ' "$work/make-test.log" | sed 's/^/    /' || true
+  # shellcheck disable=SC2046 # the names are one word each
+  ci_installed=$(in_chroot "$one" dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' -- \
+    $(packaging/deps.sh --list ci) 2>/dev/null | sed -n 's/^ii  //p' | tr '\n' ' ')
+  [ -z "$ci_installed" ] || fail "make test installed .ci/run's own packages: $ci_installed"
   took
 
   step "make run in an 80x25 tmux pane, over the configure that failed"

@@ -6,16 +6,14 @@
 // Whether the terminal takes such a request is learnt from whether it answers the matching
 // report: its text area's size (CSI 18 t, answered CSI 8 ; rows ; cols t). The primary device
 // attributes (CSI c), which nearly every terminal answers, follow it, so that their answer says
-// that no size report is coming without waiting out the whole time.
+// that no size report is coming. Neither is waited for: a terminal that answers nothing (a
+// serial line, some terminals) is simply never asked to grow.
 #include <string>
 #include <string_view>
 
 namespace kestora::size_request {
 
 constexpr std::string_view Probe = "\x1b[18t\x1b[c";
-// How long the answers to the probe are waited for, and then the new size.
-constexpr int ProbeMillis = 250;
-constexpr int ResizeMillis = 500;
 
 // The request for a text area of `rows` by `cols` characters: CSI 8 ; rows ; cols t.
 std::string resizeTo(int rows, int cols);

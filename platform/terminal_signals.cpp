@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kestora::terminal_signals {
@@ -15,6 +16,23 @@ namespace {
 // Signals whose default action ends the program: restore, then die of the signal so that the
 // parent sees the conventional status (128 + number in a shell).
 constexpr std::array Terminating = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM};
+// The other signals whose default action ends the program, the real-time ones (SIGRTMIN to
+// SIGRTMAX) among them. Nothing in the program uses them, so they are taken over only while
+// they have that default action: a handler already there (a profiler's SIGPROF) stays.
+constexpr std::array AlsoTerminating = {
+    SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Signals that end the program by default when a write is refused: a pipe whose reader has
+// gone, a file at the size limit. The program takes a refused write as an error of that write
+// (the printer reports it), so they are ignored for the whole run, as most careful programs
+// have SIGPIPE; sent from outside, they then leave the terminal as it is.
+constexpr std::array WriteRefused = {SIGPIPE, SIGXFSZ};
 // Crashes: restore, then let the previous action (normally the core dump) take its course.
 // SIGXFSZ is not one: a printer file that reaches the size limit is a printer that stops
 // taking bytes, and the printer device ignores the signal so that its write fails instead.
@@ -33,6 +51,9 @@ struct State {
     std::size_t resetLength = 0;
     char ending[MaxReset] = {};
     std::size_t endingLength = 0;
+    // The size the program asked for, and the earlier one that the ending bytes ask for.
+    Size asked{};
+    Size before{};
     struct sigaction previous[NSIG] = {};
     bool installed[NSIG] = {};
     bool ownAltStack = false;
@@ -59,17 +80,25 @@ void writeAll(int fd, const char* data, std::size_t length)
 // out only as far as the terminal takes them without waiting, and the modes are set at once
 // rather than after the output has drained. The descriptor is the program's own open of the
 // terminal, so its blocking mode is put back for a program that goes on after a stop.
+//
+// The earlier size is asked for only at the end (a stop leaves it due), and not when the user
+// has given the terminal a size of their own meanwhile. The size is read with the same ioctl
+// that tcgetattr is made of.
 void restoreNow(bool ending)
 {
     const bool leave = state.active != 0;
-    const bool sizeBack = ending && state.endingLength > 0;
-    if (!leave && !sizeBack) return;
+    const bool sizeDue = ending && state.endingLength > 0;
+    if (!leave && !sizeDue) return;
     state.active = 0;
+    winsize size{};
+    const bool sizeBack = sizeDue && ::ioctl(state.tty, TIOCGWINSZ, &size) == 0 &&
+                          givesSizeBack({size.ws_row, size.ws_col}, state.asked, state.before);
+    const std::size_t endingLength = state.endingLength;
+    if (sizeDue) state.endingLength = 0;
     const int flags = ::fcntl(state.tty, F_GETFL);
     if (flags >= 0) ::fcntl(state.tty, F_SETFL, flags | O_NONBLOCK);
     if (leave) writeAll(state.tty, state.reset, state.resetLength);
-    if (sizeBack) writeAll(state.tty, state.ending, state.endingLength);
-    state.endingLength = 0;
+    if (sizeBack) writeAll(state.tty, state.ending, endingLength);
     if (leave) ::tcsetattr(state.tty, TCSANOW, &state.shell);
     if (flags >= 0) ::fcntl(state.tty, F_SETFL, flags);
 }
@@ -152,8 +181,11 @@ sigset_t handledSet(bool withCrashes, bool withTerminating = true)
 {
     sigset_t set;
     sigemptyset(&set);
-    if (withTerminating)
+    if (withTerminating) {
         for (int s : Terminating) sigaddset(&set, s);
+        for (int s : AlsoTerminating) sigaddset(&set, s);
+        for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+    }
     if (withCrashes)
         for (int s : Crashing) sigaddset(&set, s);
     sigaddset(&set, SIGTSTP);
@@ -171,12 +203,19 @@ void installHandler(int signal, void (*handler)(int))
     sigaction(signal, &action, nullptr);
 }
 
-// Takes over `signal` unless the program was started with it ignored.
-bool takeOver(int signal, bool evenIfIgnored)
+bool atDefault(const struct sigaction& action)
+{
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
+// Takes over `signal` unless the program was started with it ignored (or, `onlyAtDefault`,
+// with any action but the default one).
+bool takeOver(int signal, bool evenIfIgnored, bool onlyAtDefault = false)
 {
     struct sigaction old {};
     if (sigaction(signal, nullptr, &old) != 0) return false;
     if (old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO) && !evenIfIgnored) return false;
+    if (onlyAtDefault && !atDefault(old)) return false;
     state.previous[signal] = old;
     state.installed[signal] = true;
     return true;
@@ -202,6 +241,20 @@ void install(int ttyFd, int wakeFd)
 
     for (int s : Terminating)
         if (takeOver(s, false)) installHandler(s, onTerminate);
+    for (int s : AlsoTerminating)
+        if (takeOver(s, false, true)) installHandler(s, onTerminate);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        if (takeOver(s, false, true)) installHandler(s, onTerminate);
+    // Left ignored after uninstall() too: the end of the run still writes (its line on
+    // standard error), and a refused write stays an error there.
+    for (int s : WriteRefused) {
+        struct sigaction old {};
+        if (sigaction(s, nullptr, &old) != 0 || !atDefault(old)) continue;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(s, &ignore, nullptr);
+    }
     if (takeOver(SIGTSTP, false)) installHandler(SIGTSTP, onStop);
     if (takeOver(SIGWINCH, true)) installHandler(SIGWINCH, onResize);
     if (takeOver(SIGCONT, true)) installHandler(SIGCONT, onContinue);
@@ -251,9 +304,11 @@ void setResetBytes(std::string_view resetBytes)
     std::memcpy(state.reset, resetBytes.data(), state.resetLength);
 }
 
-void setEndingBytes(std::string_view endingBytes)
+void setEndingBytes(std::string_view endingBytes, Size asked, Size before)
 {
     Block block;
+    state.asked = asked;
+    state.before = before;
     state.endingLength = endingBytes.size() < MaxReset ? endingBytes.size() : MaxReset;
     if (state.endingLength > 0) std::memcpy(state.ending, endingBytes.data(), state.endingLength);
 }

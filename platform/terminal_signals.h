@@ -1,7 +1,7 @@
 #pragma once
 // Signals around a terminal in raw mode: whatever ends or stops the program from outside must
-// give the user a sane terminal back. The handlers only write bytes prepared beforehand and
-// call tcsetattr (both async-signal-safe); resizes and continues are passed on as flags and a
+// give the user a sane terminal back. The handlers only write bytes prepared beforehand, read
+// the terminal's size and call tcsetattr (ioctl and write, async-signal-safe); resizes and continues are passed on as flags and a
 // byte on a wake-up pipe, for the backend to act on in its own time.
 //
 // A process has one controlling terminal, so this state is process-wide: one backend at a time.
@@ -24,10 +24,21 @@ void setShellModes(const termios& shellModes);
 const termios& shellModes();
 // What a handler writes to the terminal to leave the program's screen.
 void setResetBytes(std::string_view resetBytes);
+// A terminal's size in characters.
+struct Size {
+    int rows = 0;
+    int cols = 0;
+    bool operator==(const Size&) const = default;
+};
+// Whether the end gives the terminal its earlier size back, now that it is `now`: while it
+// has the size the program asked for, or still the earlier one (a request that has not been
+// taken yet is undone as well). A size the user chose meanwhile stays.
+constexpr bool givesSizeBack(Size now, Size asked, Size before) { return now == asked || now == before; }
 // What a handler writes after them when the signal ends the program (not when it stops it):
-// the request for the size the terminal had before the program asked for another. Written
-// even when the program's screen was already left; empty once the end has written them.
-void setEndingBytes(std::string_view endingBytes);
+// the request for the size `before` that the terminal had until the program asked it for
+// `asked`. Written even when the program's screen was already left, when givesSizeBack();
+// empty once the end has looked at them.
+void setEndingBytes(std::string_view endingBytes, Size asked = {}, Size before = {});
 // Whether the terminal is in the program's modes; a handler restores only then.
 void setActive(bool active);
 // Gives the terminal back at once, as a handler does, for an end that cannot go through the

@@ -85,10 +85,11 @@ bool TerminalWriter::terminalHasColours()
 
 int TerminalWriter::terminalColours() { return max_colors; }
 
-void TerminalWriter::load(int fd, ColourMode mode, bool utf8)
+void TerminalWriter::load(int fd, ColourMode mode, bool utf8, bool bright)
 {
     fd_ = fd;
     mode_ = mode;
+    bright_ = bright;
     utf8_ = utf8;
     eraseKeepsColour_ = back_color_erase || mode == ColourMode::Monochrome;
     const char* reset = capability(exit_attribute_mode);

@@ -19,8 +19,9 @@ namespace kestora {
 
 class TerminalWriter {
 public:
-    // Reads the strings of the terminal set up by setupterm. `fd` is where the bytes go.
-    void load(int fd, ColourMode mode, bool utf8);
+    // Reads the strings of the terminal set up by setupterm. `fd` is where the bytes go;
+    // `bright` lights the dark foreground colours (see styleOf).
+    void load(int fd, ColourMode mode, bool utf8, bool bright = false);
     // The terminal's size, and where the program's screen stands on it: every cell and the
     // cursor are placed relative to that corner, and the cells around it are black.
     void setSize(int rows, int cols, ScreenPlacement placement = {});
@@ -58,7 +59,7 @@ private:
     };
 
     Glyph glyphOf(Cell cell) const;
-    CellStyle styleOfCell(Cell cell) const { return styleOf(cell.attr, mode_); }
+    CellStyle styleOfCell(Cell cell) const { return styleOf(cell.attr, mode_, bright_); }
     void put(std::string_view bytes);
     void putCapability(const char* value);
     void setPen(const CellStyle& style, bool lineSet);
@@ -76,6 +77,7 @@ private:
 
     int fd_ = -1;
     ColourMode mode_ = ColourMode::Monochrome;
+    bool bright_ = false;
     bool utf8_ = true;
     int rows_ = 0;
     int cols_ = 0;

@@ -53,6 +53,11 @@ constexpr std::string_view TmuxTallerWindow =
 constexpr std::string_view TmuxStatusLine = "When tmux's status line takes the 25th row: tmux set status off.";
 constexpr std::string_view TmuxWindowSize =
     "When a smaller client holds the window's size: tmux set window-size largest (or latest).";
+bool environmentSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
 
 // The flush cadence is checked on every poll, so it reads the coarse clock (no system call,
 // a few milliseconds of resolution, plenty for 60 frames a second).
@@ -161,6 +166,7 @@ bool TerminfoTerminal::start(std::string& error, const Options& options)
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder_ = KeyDecoder(utf8_);
     decoded_.reserve(MaxKeysPerRead);
+    answerScan_.reserve(ReadBytes + MaxAnswerBytes);
 
     fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -233,7 +239,7 @@ bool TerminfoTerminal::start(std::string& error, const Options& options)
         colourMode_ = TerminalWriter::terminalColours() >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
     }
     checkSize();
-    writer_.load(fd_, colourMode_, utf8_);
+    writer_.load(fd_, colourMode_, utf8_, placement_.bright);
     buildResetBytes();
     {
         terminal_signals::Block block(terminal_signals::Held::AllButEnding);
@@ -303,81 +309,63 @@ void TerminfoTerminal::restore()
     giveSizeBack();
 }
 
+// The earlier size is asked for again at the end, unless the user has given the terminal a
+// size of their own since (the same rule as a signal's end).
 void TerminfoTerminal::giveSizeBack()
 {
     if (!sizeAsked_) return;
     terminal_signals::Block block(terminal_signals::Held::AllButEnding);
-    writeAll(fd_, size_request::resizeTo(rowsBefore_, colsBefore_));
+    checkSize();
+    if (terminal_signals::givesSizeBack({rows_, cols_}, sizeAskedFor_, sizeBefore_))
+        writeAll(fd_, size_request::resizeTo(sizeBefore_.rows, sizeBefore_.cols));
     terminal_signals::setEndingBytes({});
     sizeAsked_ = false;
 }
 
 // A terminal smaller than the screen at start is asked once for 25 rows and at least 80
-// columns, where it shows that it takes such a request, and given half a second to grow.
-// tmux and screen take no size from the program inside them (their window's size is the
-// user's), and the user may have said never to ask.
+// columns, where it shows that it takes such a request: the probe goes out here and the size
+// message is shown at once; the answers are read with the keys (lookForAnswers()), however
+// late they come, so that a terminal that never answers (a serial line) costs no wait. tmux
+// and screen take no size from the program inside them (their window's size is the user's),
+// and the user may have said never to ask.
 void TerminfoTerminal::growIfSmall()
 {
-    const char* tmux = std::getenv("TMUX");
-    const char* screen = std::getenv("STY");
-    if (!tooSmall_ || !placement_.mayResize || (tmux != nullptr && *tmux != '\0') ||
-        (screen != nullptr && *screen != '\0'))
-        return;
-    std::string typed;
-    const bool answers = answersSizeReports(typed);
-    if (answers) {
-        rowsBefore_ = rows_;
-        colsBefore_ = cols_;
-        sizeAsked_ = true;
-        terminal_signals::setEndingBytes(size_request::resizeTo(rowsBefore_, colsBefore_));
-        writeAll(fd_, size_request::resizeTo(std::max(rows_, ScreenRows), std::max(cols_, ScreenCols)));
-        waitForSize();
-        buildResetBytes();
-    }
-    // Keys typed meanwhile are the program's, as if typed a moment later.
-    decoder_.feed(typed, decoded_);
-    for (KeyCode key : decoded_) keys_.push(key);
-    decoded_.clear();
-}
-
-// Sends the probe and reads the terminal's answers; `typed` keeps the other bytes read.
-bool TerminfoTerminal::answersSizeReports(std::string& typed)
-{
+    if (!tooSmall_ || !placement_.mayResize || environmentSet("TMUX") || environmentSet("STY")) return;
+    terminal_signals::Block block(terminal_signals::Held::AllButEnding);
     writeAll(fd_, size_request::Probe);
-    const long long deadline = preciseMicros() + size_request::ProbeMillis * 1000LL;
-    bool sized = false;
-    for (;;) {
-        const long long left = deadline - preciseMicros();
-        if (left <= 0) break;
-        pollfd look{fd_, POLLIN, 0};
-        const int ready = ::poll(&look, 1, static_cast<int>((left + 999) / 1000));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || !(look.revents & POLLIN)) break;
-        char bytes[ReadBytes];
-        const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-        if (n <= 0) break;
-        typed.append(bytes, static_cast<std::size_t>(n));
-        const size_request::Answers answers = size_request::takeAnswers(typed);
-        sized = sized || answers.sizeReported;
-        if (answers.attributesReported) break;
-    }
-    return sized;
+    awaitingAnswers_ = true;
 }
 
-// Waits until the terminal has the size the screen needs, or the time for it has passed.
-void TerminfoTerminal::waitForSize()
+// Looks for the answers to the probe in what the terminal sent. The bytes go on to the key
+// decoder as well, which drops both answers as sequences it does not know; an answer split
+// across reads is joined here from the part kept of the read before.
+void TerminfoTerminal::lookForAnswers(std::string_view bytes)
 {
-    const long long deadline = preciseMicros() + size_request::ResizeMillis * 1000LL;
-    for (;;) {
-        checkSize();
-        const long long left = deadline - preciseMicros();
-        if (!tooSmall_ || left <= 0) return;
-        // The resize signal writes to the wake-up pipe; the size is looked at again at least
-        // every 20 ms in case it was missed.
-        pollfd wake{wakeRead_, POLLIN, 0};
-        ::poll(&wake, 1, static_cast<int>(std::min<long long>((left + 999) / 1000, 20)));
-        drainWakeUps();
-    }
+    answerScan_.append(bytes);
+    const size_request::Answers answers = size_request::takeAnswers(answerScan_);
+    // The size report comes before the device attributes: attributes alone say that no size
+    // report is coming.
+    if (answers.sizeReported || answers.attributesReported) awaitingAnswers_ = false;
+    if (answers.sizeReported) askToGrow();
+    const std::size_t unfinished = answerScan_.rfind('\x1b');
+    if (!awaitingAnswers_ || unfinished == std::string::npos || answerScan_.size() - unfinished > MaxAnswerBytes)
+        answerScan_.clear();
+    else answerScan_.erase(0, unfinished);
+}
+
+// The terminal takes size requests: it is asked for 25 rows and at least 80 columns, unless
+// the user has made it large enough meanwhile. The size message stays until it has grown.
+void TerminfoTerminal::askToGrow()
+{
+    checkSize();
+    if (!tooSmall_) return;
+    sizeBefore_ = {rows_, cols_};
+    sizeAskedFor_ = {std::max(rows_, ScreenRows), std::max(cols_, ScreenCols)};
+    sizeAsked_ = true;
+    terminal_signals::Block block(terminal_signals::Held::AllButEnding);
+    terminal_signals::setEndingBytes(size_request::resizeTo(sizeBefore_.rows, sizeBefore_.cols), sizeAskedFor_,
+                                     sizeBefore_);
+    writeAll(fd_, size_request::resizeTo(sizeAskedFor_.rows, sizeAskedFor_.cols));
 }
 
 void TerminfoTerminal::takeBack()
@@ -453,8 +441,7 @@ void TerminfoTerminal::showSizeMessage()
                              "; the program needs " + std::to_string(ScreenCols) + " x " + std::to_string(ScreenRows) +
                              ". Please make it larger.";
     std::vector<std::string_view> paragraphs = {text, SizeMessageWayOut};
-    const char* tmux = std::getenv("TMUX");
-    if (tmux != nullptr && *tmux != '\0') {
+    if (environmentSet("TMUX")) {
         paragraphs.push_back(TmuxTallerWindow);
         // A status line of one row is what keeps a 25-row terminal's pane at 24.
         if (rows_ == ScreenRows - 1) paragraphs.push_back(TmuxStatusLine);
@@ -502,6 +489,7 @@ void TerminfoTerminal::readInput()
         lose(std::strerror(errno));
     }
     lastByteUs_ = preciseMicros();
+    if (awaitingAnswers_) lookForAnswers(std::string_view(bytes, static_cast<std::size_t>(n)));
     decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), decoded_);
     // A user who cannot make the terminal larger (a fixed console, a small remote window) still
     // needs a way out of the size message; everywhere else Ctrl-C is a key of the program.
@@ -518,6 +506,8 @@ void TerminfoTerminal::expireIfDue()
     if (!decoder_.pending()) return;
     if (preciseMicros() - lastByteUs_ < escapeDelayMs_ * 1000) return;
     decoder_.expire(decoded_);
+    // What is left of a mouse report cut by the delay is skipped for one more delay from now.
+    if (decoder_.pending()) lastByteUs_ = preciseMicros();
     for (KeyCode key : decoded_) keys_.push(key);
     decoded_.clear();
 }

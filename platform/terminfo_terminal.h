@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <termios.h>
 
+#include "platform/terminal_signals.h"
 #include "platform/terminal_writer.h"
 #include "runtime/file_identity.h"
 #include "runtime/terminal.h"
@@ -66,8 +68,8 @@ private:
     void drainWakeUps();
     void checkSize();
     void growIfSmall();
-    bool answersSizeReports(std::string& typed);
-    void waitForSize();
+    void lookForAnswers(std::string_view bytes);
+    void askToGrow();
     void giveSizeBack();
     void show(const ScreenModel& screen);
     void showSizeMessage();
@@ -99,10 +101,15 @@ private:
     bool sizeMessageShown_ = false;
     bool mouse_ = false;    // the terminal reports the mouse (its entry names kmous)
     bool mouseOn_ = false;  // and reports it now
+    // The probe for the terminal's size report is out, and its answers are looked for in the
+    // input; what may be the start of one is kept for the next read.
+    bool awaitingAnswers_ = false;
+    std::string answerScan_;
+    static constexpr std::size_t MaxAnswerBytes = 32;
     // The size the terminal had before the program asked it for 25 rows; asked again at the end.
     bool sizeAsked_ = false;
-    int rowsBefore_ = 0;
-    int colsBefore_ = 0;
+    terminal_signals::Size sizeBefore_;
+    terminal_signals::Size sizeAskedFor_;
 
     // Knows what the terminal shows; false when that is unknown and the next update is whole.
     TerminalWriter writer_;

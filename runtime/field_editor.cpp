@@ -126,6 +126,54 @@ EditAction actionOf(KeyCode key)
     return code >= FirstTyped && code <= LastTyped ? EditAction::Type : EditAction::Ignore;
 }
 
+// The insert indicator on row 0, in the standard colour, then the field colour again.
+void showIndicator(Console& console, bool insertMode)
+{
+    console.selectStandard();
+    console.placeCursor(MessageRow, IndicatorCol);
+    console.writeText(insertMode ? IndicatorOn : IndicatorOff);
+    if (console.settings().test(FIELD_HIGHLIGHT)) console.selectEnhanced();
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(Blank);
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+}  // namespace
+
+void refuseRange(Console& console, const InputField& f, bool insertMode)
+{
+    const SettingFlags& settings = console.settings();
+    if (!settings.test(ROW0_MESSAGES)) {
+        if (settings.test(BEEP)) console.beep();
+        return;
+    }
+    ValueText low = plain(f.low, f.width, f.decimals);
+    ValueText high = plain(f.high, f.width, f.decimals);
+    console.selectStandard();
+    console.placeCursor(MessageRow, RangeCol);
+    console.writeText("Range is ");
+    console.writeText(withoutLeadingBlanks(low.view()));
+    console.writeText(" To ");
+    console.writeText(withoutLeadingBlanks(high.view()));
+    console.writeText(" (Hit Space) ");
+    int endCol = console.cursorCol();
+    if (settings.test(FIELD_HIGHLIGHT)) console.selectEnhanced();
+    if (settings.test(BEEP)) console.beep();
+    console.discardTypeAhead();
+    while (console.waitKeyboard() != KeyCode::Space) {
+    }
+    int blanks = endCol < RangeCol ? RangeFallbackBlanks : endCol - RangeCol;
+    console.selectStandard();
+    console.placeCursor(MessageRow, RangeCol);
+    for (int i = 0; i < blanks; ++i) console.writeChar(Blank);
+    showIndicator(console, insertMode);
+}
+
+namespace {
+
 class FieldEditor {
 public:
     FieldEditor(Console& console, PendingFields& fields) : console_(console), fields_(fields) {}
@@ -176,13 +224,7 @@ private:
         for (int j = i; j < length(); ++j) writeAt(j);
     }
 
-    void showIndicator()
-    {
-        console_.selectStandard();
-        console_.placeCursor(MessageRow, IndicatorCol);
-        console_.writeText(insertMode_ ? IndicatorOn : IndicatorOff);
-        if (on(FIELD_HIGHLIGHT)) console_.selectEnhanced();
-    }
+    void showIndicator() { kestora::showIndicator(console_, insertMode_); }
 
     // --- Keys ---------------------------------------------------------------------------
     void handleKey(KeyCode key)
@@ -559,40 +601,7 @@ private:
         return true;
     }
 
-    void rangeError()
-    {
-        if (!on(ROW0_MESSAGES)) {
-            beep();
-            return;
-        }
-        InputField& f = field();
-        ValueText low = plain(f.low, f.width, f.decimals);
-        ValueText high = plain(f.high, f.width, f.decimals);
-        console_.selectStandard();
-        console_.placeCursor(MessageRow, RangeCol);
-        console_.writeText("Range is ");
-        console_.writeText(withoutLeadingBlanks(low.view()));
-        console_.writeText(" To ");
-        console_.writeText(withoutLeadingBlanks(high.view()));
-        console_.writeText(" (Hit Space) ");
-        int endCol = console_.cursorCol();
-        if (on(FIELD_HIGHLIGHT)) console_.selectEnhanced();
-        beep();
-        console_.discardTypeAhead();
-        while (console_.waitKeyboard() != KeyCode::Space) {
-        }
-        int blanks = endCol < RangeCol ? RangeFallbackBlanks : endCol - RangeCol;
-        console_.selectStandard();
-        console_.placeCursor(MessageRow, RangeCol);
-        for (int i = 0; i < blanks; ++i) console_.writeChar(Blank);
-        showIndicator();
-    }
-
-    static std::string_view withoutLeadingBlanks(std::string_view text)
-    {
-        std::size_t first = text.find_first_not_of(Blank);
-        return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-    }
+    void rangeError() { refuseRange(console_, field(), insertMode_); }
 
     Console& console_;
     PendingFields& fields_;

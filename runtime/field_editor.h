@@ -11,6 +11,12 @@ namespace kestora {
 // registered: the caller stores the changed ones and forgets them.
 void editPendingFields(Console& console, PendingFields& fields);
 
+// The range message of a numeric field whose number lies outside its bounds, on row 0 until the
+// space bar, then row 0 as it was with the insert indicator; a beep only, without row 0
+// messages. The field editor shows it as a field is left; a module shows it for a value that
+// was never typed, as it registers the field again.
+void refuseRange(Console& console, const InputField& field, bool insertMode = false);
+
 // What a changed field stores: a numeric field its number, with the width of its text without
 // separators and the field's decimals, exactly so; a character field its whole text, literals
 // included.

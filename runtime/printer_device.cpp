@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "runtime/errors.h"
+#include "runtime/grouped_count.h"
+#include "runtime/shell_word.h"
 #include "runtime/visible_text.h"
 
 namespace kestora {
@@ -83,20 +85,6 @@ std::string fromRoot(const std::string& path)
     return whole + path;
 }
 
-// 1234567 as "1,234,567", the way the program shows amounts.
-std::string grouped(std::uint64_t n)
-{
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
-
 // The folder that holds the last part of a path: "." for a bare name.
 std::string folderOf(const std::string& path)
 {
@@ -117,18 +105,6 @@ std::string creationFolder(std::string path)
         path = to.front() == '/' ? to : folderOf(path) + "/" + to;
     }
     return folderOf(path);
-}
-
-// The path as a shell takes it as one word: as it is when it holds nothing the shell would
-// read otherwise, else in single quotes, a quote in it as "'" (no backslash, which the line's
-// escapes would double).
-std::string shellWord(std::string_view path)
-{
-    constexpr std::string_view Plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%=";
-    if (!path.empty() && path.find_first_not_of(Plain) == std::string_view::npos) return std::string(path);
-    std::string word = "'";
-    for (char c : path) word += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
-    return word + "'";
 }
 
 }  // namespace
@@ -152,7 +128,7 @@ int FilePrinterDevice::openPath(bool create) const
 
 bool FilePrinterDevice::isTerminal(int fd) const { return identityOf(fd).sameFileAs(terminal_); }
 
-std::string FilePrinterDevice::named() const { return quoted(visibleText(shownPath_)); }
+std::string FilePrinterDevice::named() const { return quotedText(shownPath_, '"'); }
 
 void FilePrinterDevice::failOpen(std::string why)
 {
@@ -187,6 +163,7 @@ void FilePrinterDevice::open()
 {
     close();
     taken_ = 0;
+    heldBefore_ = 0;
     failure_.clear();
     kind_ = Kind::File;
     shownPath_ = fromRoot(path_);
@@ -250,9 +227,25 @@ std::string FilePrinterDevice::printedAccount() const
     if (taken_ == 0) return {};
     std::string account = "printed " + grouped(taken_) + (taken_ == 1 ? " byte to " : " bytes to ");
     switch (kind_) {
-    case Kind::File:
-        return account + named() + "; for a PDF of its pages: kestora --pdf " + visibleText(shellWord(shownPath_)) +
-               " out.pdf";
+    case Kind::File: {
+        // The file is never truncated, so what it held before stays ahead of this run's pages,
+        // and a PDF of it has them all.
+        account += named();
+        if (heldBefore_ > 0) {
+            account += " after the " + grouped(heldBefore_) +
+                       (heldBefore_ == 1 ? " byte it already held, which is" : " bytes it already held, which are") +
+                       " still in it (remove the file to start afresh)";
+        }
+        const std::string pages = heldBefore_ > 0 ? "all its pages" : "its pages";
+        // A path too long to show whole in the line cannot be shown as a command either.
+        if (!shownWhole(shownPath_, userEncoding()))
+            return account + "; for a PDF of " + pages +
+                   ", run kestora --pdf with its whole path and out.pdf; for its figures, kestora --csv with its "
+                   "whole path and out.csv";
+        const std::string word = shellWord(shownPath_, userEncoding());
+        return account + "; for a PDF of " + pages + ": kestora --pdf " + word +
+               " out.pdf; for its figures: kestora --csv " + word + " out.csv";
+    }
     case Kind::Pipe: return account + "the named pipe " + named();
     case Kind::Device: return account + "the printer device " + named();
     }
@@ -277,6 +270,11 @@ void FilePrinterDevice::writeByte(std::uint8_t b)
     ssize_t written = -1;
     int why = EBADF;
     if (fd_ >= 0) {
+        // Every byte goes to the end of the file: what is there before the first one was
+        // there before this run printed.
+        struct stat st {};
+        if (taken_ == 0 && kind_ == Kind::File && ::fstat(fd_, &st) == 0)
+            heldBefore_ = static_cast<std::uint64_t>(st.st_size);
         do {
             written = ::write(fd_, &b, 1);
         } while (written < 0 && errno == EINTR);

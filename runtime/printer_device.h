@@ -47,8 +47,8 @@ public:
     // After error 22 or 26, what went wrong for the user: the path, the system's reason and
     // what to do. Empty while nothing has failed.
     const std::string& failure() const { return failure_; }
-    // After a run that printed, where the bytes went and, for a printer file, how to make pages
-    // of it; empty while nothing has been printed.
+    // After a run that printed, where the bytes went and, for a printer file, what it held
+    // before them and how to make pages of it; empty while nothing has been printed.
     std::string printedAccount() const;
 
 private:
@@ -83,6 +83,7 @@ private:
     bool createAtFirstByte_ = false;
     Kind kind_ = Kind::File;
     std::uint64_t taken_ = 0;
+    std::uint64_t heldBefore_ = 0;  // a printer file's bytes ahead of this run's first one
     std::string failure_;
 };
 

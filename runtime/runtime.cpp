@@ -330,6 +330,13 @@ void Runtime::editFields()
     fields_.clear();
 }
 
+void Runtime::refuseRange()
+{
+    if (fields_.empty()) return;
+    const InputField& field = fields_[fields_.size() - 1];
+    if (field.hasRange) kestora::refuseRange(console_, field);
+}
+
 void Runtime::storeUnadjusted(GivenName name, const Value& value)
 {
     if (variables_.store(name, value, calls_.level())) calls_.current().createdVariables = true;

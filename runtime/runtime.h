@@ -72,6 +72,10 @@ public:
     void erase(const Value& row, const Value& column);
 
     void editFields();
+    // The range message of the field registered last, as the editor shows it when that field
+    // is left outside its bounds: for a value the person left as it was, which the editor
+    // never checks, so that the field is asked again with the reason on the screen.
+    void refuseRange();
     void discardFields() { fields_.clear(); }
     void setFieldMarks(std::string_view marks);
     void setFieldMarks();

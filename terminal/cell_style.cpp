@@ -43,27 +43,29 @@ constexpr std::array<LineGlyph, 48> Lines = {
 
 int ansiColour(int pcColour) { return AnsiOfPc[static_cast<std::size_t>(pcColour & 7)]; }
 
-CellStyle styleOf(std::uint8_t attribute, ColourMode mode)
+CellStyle styleOf(std::uint8_t attribute, ColourMode mode, bool bright)
 {
-    const int foreground = attribute & 0x0F;
+    constexpr int Intensity = 8;
+    int foreground = attribute & 0x0F;
+    if (bright && mode != ColourMode::Monochrome && foreground != 0) foreground |= Intensity;
     const int background = (attribute >> 4) & 7;
     CellStyle style;
     style.blink = (attribute & 0x80) != 0;
     switch (mode) {
     case ColourMode::Sixteen:
-        style.foreground = ansiColour(foreground) + (foreground & 8);
+        style.foreground = ansiColour(foreground) + (foreground & Intensity);
         style.background = ansiColour(background);
         break;
     case ColourMode::Eight:
         style.foreground = ansiColour(foreground);
         style.background = ansiColour(background);
-        style.bold = (foreground & 8) != 0;
+        style.bold = (foreground & Intensity) != 0;
         break;
     case ColourMode::Monochrome:
         // As on a monochrome adapter: a lit background (the enhanced attribute, black on
         // light grey, above all) is reverse video and the bright bit is intensity.
         style.reverse = background != 0;
-        style.bold = (foreground & 8) != 0;
+        style.bold = (foreground & Intensity) != 0;
         break;
     }
     return style;

@@ -25,7 +25,11 @@ struct CellStyle {
 // as ANSI colour numbers (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white).
 int ansiColour(int pcColour);
 
-CellStyle styleOf(std::uint8_t attribute, ColourMode mode);
+// With `bright` (KESTORA_SCREEN=bright), the low-intensity foreground colours, blue to light
+// grey, are drawn as their high-intensity versions, for palettes where dark blue on black is
+// hard to read. Black stays black, so that dark text on a lit background keeps its contrast,
+// and without colours nothing changes: intensity is what tells the text apart there.
+CellStyle styleOf(std::uint8_t attribute, ColourMode mode, bool bright = false);
 
 // The terminal's line-drawing characters that code page 437's box characters fall back to
 // where the locale cannot show Unicode. Double lines become single ones.

@@ -238,6 +238,7 @@ void KeyDecoder::reset()
     parametersFrom_ = 0;
     intermediate_ = false;
     continuationLeft_ = 0;
+    mouseBytesLeft_ = 0;
 }
 
 void KeyDecoder::addTerminalKeys(std::span<const TerminalKey> keys)
@@ -290,16 +291,28 @@ void KeyDecoder::expire(std::vector<KeyCode>& keys)
         expire(keys);
         return;
     case State::Csi:
-        // A mouse report cut by the delay (a slow link) must not end as typed digits: what is
-        // left of it is skipped when it comes.
-        if (heldLength_ > parametersFrom_ && held_[parametersFrom_] == '<') {
-            reset();
-            state_ = State::MouseTail;
-            return;
-        }
-        break;
+    case State::Skip: {
+        // A mouse report cut by the delay must not end as typed keys (a digit and a blank
+        // choose menu lines): what is left of it is skipped when it comes. Esc [ alone may be
+        // the start of either form; an SGR report is known by its '<', overlong or not.
+        const bool csi = parametersFrom_ >= 1 && held_[parametersFrom_ - 1] == '[';
+        const bool sgr = csi && heldLength_ > parametersFrom_ && held_[parametersFrom_] == '<';
+        const bool bare = csi && state_ == State::Csi && heldLength_ == parametersFrom_ && !intermediate_;
+        reset();
+        if (sgr) state_ = State::MouseTail;
+        else if (bare) state_ = State::CsiTail;
+        return;
+    }
+    case State::MouseBytes: {
+        const std::size_t left = parametersFrom_ + 3 - heldLength_;
+        reset();
+        state_ = State::MouseBytesTail;
+        mouseBytesLeft_ = left;
+        return;
+    }
     default: break;
     }
+    // A further delay has passed over the rest of a cut report as well: bytes are keys again.
     reset();
 }
 
@@ -487,10 +500,29 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyCode>& keys)
         else if (byte < 0x20) restart(byte, keys);
         return;
 
+    case State::CsiTail:
+        // What a report's rest begins with; anything else is a key of its own, as after a
+        // cut key sequence.
+        if (byte == '<') state_ = State::MouseTail;
+        else if (byte == 'M') {
+            state_ = State::MouseBytesTail;
+            mouseBytesLeft_ = 3;
+        } else restart(byte, keys);
+        return;
+
     case State::MouseTail:
         if (isParameterByte(byte)) return;
         if (byte == 'M' || byte == 'm') reset();
         else restart(byte, keys);
+        return;
+
+    case State::MouseBytesTail:
+        // Each byte of a report is 32 plus its value: a control character is a key.
+        if (byte < 0x20) {
+            restart(byte, keys);
+            return;
+        }
+        if (--mouseBytesLeft_ == 0) reset();
         return;
 
     case State::Utf8:

@@ -44,11 +44,15 @@ public:
     void feed(std::string_view bytes, std::vector<KeyCode>& keys);
     void feed(std::uint8_t byte, std::vector<KeyCode>& keys);
 
-    // Whether bytes are held that wait for more input.
-    bool pending() const { return state_ != State::Ground && state_ != State::MouseTail; }
+    // Whether the decoder waits for more input, and expire() is due once the escape delay has
+    // passed: bytes are held, or the rest of a mouse report that the delay cut is skipped.
+    bool pending() const { return state_ != State::Ground; }
 
     // No byte came within the escape delay: a lone Esc is delivered, anything else held
-    // (an unfinished sequence or character) is dropped.
+    // (an unfinished sequence or character) is dropped. A mouse report cut there (a slow link)
+    // is dropped whole: what is left of it, when it comes before the delay has passed once
+    // more, is skipped, so that it never becomes typed keys; the expire() after that ends the
+    // wait, and the bytes after it are keys again.
     void expire(std::vector<KeyCode>& keys);
 
     // The bytes of one sequence that the decoder holds at the most: Esc, an introducer, the
@@ -67,7 +71,10 @@ private:
         Utf8,
         TerminalKey,  // Esc and the bytes after it begin one of the terminal's key strings
         MouseBytes,   // the three bytes of an old-style mouse report
-        MouseTail,    // the rest of a mouse report cut by the escape delay, to be skipped
+        // Cut by the escape delay, to be skipped when it comes within one more delay:
+        CsiTail,         // what follows Esc [: the rest of a mouse report of either form, or keys
+        MouseTail,       // the rest of a mouse report: its parameters up to its M or m
+        MouseBytesTail,  // the rest of the three bytes of an old-style mouse report
     };
 
     struct LearnedKey {
@@ -105,6 +112,8 @@ private:
     char32_t codePoint_ = 0;
     int continuationLeft_ = 0;
     char32_t minimum_ = 0;
+    // The bytes of an old-style mouse report still to be skipped after a cut.
+    std::size_t mouseBytesLeft_ = 0;
 
     std::array<LearnedKey, MaxTerminalKeys> learned_{};
     std::size_t learnedCount_ = 0;

@@ -19,6 +19,7 @@ ScreenPlacement ScreenPlacement::fromText(std::string_view text)
         text.remove_prefix(word.size());
         if (word == "corner") placement.centred = false;
         if (word == "noresize") placement.mayResize = false;
+        if (word == "bright") placement.bright = true;
     }
     return placement;
 }

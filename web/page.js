@@ -56,8 +56,10 @@
     const size = Math.max(6, Math.floor(now * scale * 4) / 4);
     if (Math.abs(size - now) >= 0.25) term.options.fontSize = size;
   }
-  window.addEventListener('resize', () => { fit(); requestAnimationFrame(fit); });
-  requestAnimationFrame(() => { fit(); requestAnimationFrame(fit); });
+  // Twice: the first new size can change the cells' rounding, which the second takes in.
+  const refit = () => { fit(); requestAnimationFrame(fit); };
+  new ResizeObserver(refit).observe(screenElement);
+  requestAnimationFrame(refit);
 
   // Input waiting for the program, in the order it came.
   const input = [];
@@ -198,7 +200,7 @@
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
   document.getElementById('save-printout').addEventListener('click', () => {
-    download(api.printout(), 'LPT1', 'application/octet-stream');
+    download(api.printout(), 'kestora.prn', 'application/octet-stream');
     term.focus();
   });
   document.getElementById('save-pdf').addEventListener('click', () => {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/module_harness.h"
 #include "tests/support/printer_page.h"
 #include "tests/support/session.h"
 
@@ -82,6 +83,7 @@ constexpr int EntryWait = 3;  // title, introduction, menu, then the entry scree
 const std::string ClosingPrompt = "Press any key to return to menu .. ";
 const std::string PausePrompt = "Press any key to continue or [Q] to quit .. ";
 const std::string KeyPrompt = "Press any key to continue...";
+const std::string RangeMessage = "Range is 1 To 12 (Hit Space) ";
 
 bool isClosing(const ScreenModel& s) { return cellsAt(s, 24, 1, 35) == ClosingPrompt; }
 bool isPause(const ScreenModel& s) { return cellsAt(s, 24, 1, 44) == PausePrompt; }
@@ -194,7 +196,8 @@ std::vector<std::vector<std::string>> sheets(std::string_view bytes)
 TEST(AmortEntry, EntryScreenShowsSevenFieldsWithTheirHelpLines)
 {
     Session s;
-    toMenu(s.terminal).type("3").key(KeyCode::Esc).type("MNN");
+    // Esc leaves every field as it is; the month, still 0, is asked again: 3 there.
+    toMenu(s.terminal).type("3").key(KeyCode::Esc).type(" 3\rMNN");
     closeAndExit(s.terminal);
     EXPECT_EQ(s.run(), ExitNormal);
     EXPECT_TRUE(matchesGolden(s.terminal.waits()[EntryWait], "tests/calc/golden/amort_entry.screen"));
@@ -521,20 +524,30 @@ TEST(AmortSchedule, QAtAPauseReturnsToTheMenuInEitherCase)
     }
 }
 
-TEST(AmortSchedule, StartingMonthZeroShowsMonthZeroThenStartsANewPageAndSheetAtMonthOne)
+// A month 0 typed is refused with the range message as the field is left, and the 1 typed
+// then starts the schedule in January: both payments on the first page and the first sheet.
+TEST(AmortEntry, MonthZeroIsRefusedAndJanuaryStartsTheSchedule)
 {
     Session s;
-    enterLoan(s.terminal, {"200", "", "100", "", "0", "1988", "M", "Y", "N"});
+    // "0", Enter, the space bar at the range message, then 1 and Enter.
+    enterLoan(s.terminal, {"200", "", "100", "", "0\r 1\r", "1988", "M", "Y", "N"});
     closeAndExit(s.terminal);
     EXPECT_EQ(s.run(), ExitNormal);
-    expectLines(closing(s), {"    1  1988        100.00    100.00      0.00     0.00    100.00          0.00"});
+    int messages = 0;
+    for (const ScreenModel& w : s.terminal.waits()) messages += cellsAt(w, 0, 34, 29) == RangeMessage ? 1 : 0;
+    EXPECT_EQ(messages, 1);
+    const std::vector<std::string> lines = {
+        "    1  1988        200.00    100.00      0.00     0.00    100.00        100.00",
+        "    2  1988        100.00    100.00      0.00     0.00    100.00          0.00",
+    };
+    expectLines(closing(s), lines);
     auto paper = sheets(s.printer.bytes());
-    ASSERT_EQ(paper.size(), 4u);
-    ASSERT_EQ(paper[1].size(), 7u) << "month 0 at row 6; January's heading lies above it and takes a new sheet";
-    EXPECT_EQ(paper[1][6], "    0  1988        200.00    100.00      0.00     0.00    100.00        100.00");
-    EXPECT_EQ(paper[2][1], PaperTitle);
-    EXPECT_EQ(paper[2][6], "    1  1988        100.00    100.00      0.00     0.00    100.00          0.00");
-    EXPECT_EQ(paper[2][32], paperTotal(PaidYear, "200.00"));
+    ASSERT_EQ(paper.size(), 3u) << "the summary, the year's sheet, nothing after its form feed";
+    EXPECT_EQ(paper[2], std::vector<std::string>{""});
+    EXPECT_EQ(paper[0][10], "          Starting Month ...................  1");
+    EXPECT_EQ(paper[1][1], PaperTitle);
+    EXPECT_EQ(paper[1][6], lines[0]);
+    EXPECT_EQ(paper[1][7], lines[1]);
 }
 
 // ---- Runs that are refused ---------------------------------------------------------------
@@ -1038,11 +1051,86 @@ void expectUnendingPage(const ScreenModel& screen, const ClerkYear& y, const std
     EXPECT_EQ(cellsAt(screen, 24, 0, 40), " " + ClosingPrompt + " [ ]");
 }
 
-// 1,000 at 0 % paying a cent from month 99 would take 100,000 payments: the schedule stops
-// before the first payment past month 9999, says so at row 20 and closes as after a last
-// payment, on the screen and on paper, monthly and bi-monthly, without pausing.
+// The entry refuses a starting month above 12: the range message stands on row 0 while the
+// month shows in its field, then the month is asked again in its place. The keys end there,
+// before anything is computed or printed.
+void expectEntryRefuses(const LoanInput& in)
+{
+    Session s;
+    toMenu(s.terminal).type("3");
+    answer(s.terminal, in.amount, "9,999,999.99");
+    answer(s.terminal, in.rate, "99.999");
+    answer(s.terminal, in.payment, "999,999.99");
+    answer(s.terminal, in.addition, "99,999.99");
+    s.terminal.type(in.month).type(" ");  // the month fills its field and is left at once
+    EXPECT_EQ(s.run(), ExitAfterError) << "the keys end at the month asked again";
+    const auto& waits = s.terminal.waits();
+    ASSERT_GE(waits.size(), 2u);
+    const ScreenModel& message = waits[waits.size() - 2];
+    EXPECT_EQ(cellsAt(message, 0, 34, 29), RangeMessage);
+    EXPECT_EQ(cellsAt(message, 15, 15, 2), in.month);
+    const ScreenModel& again = waits.back();
+    EXPECT_EQ(cellsAt(again, 0, 0, 80), std::string(80, ' '));
+    EXPECT_EQ(again.cursorRow, 15);
+    EXPECT_EQ(again.cursorCol, 15);
+    EXPECT_TRUE(s.printer.bytes().empty());
+}
+
+// The inputs of a schedule as the entry stores them (each number in the width and decimals
+// of its field's text), for the schedule run alone.
+struct StoredLoan {
+    double amount;
+    double rate;
+    double payment;
+    int month;
+    std::string_view frequency;
+};
+
+// The schedule alone, printed and without pauses, handed a starting month that the entry no
+// longer takes: the schedule's own stop guards it against any caller. Then the closing
+// prompt's key.
+void scheduleAlone(Session& s, const StoredLoan& in)
+{
+    static constexpr ModuleInfo Schedule[] = {{"AMORT1", Amort1}, {"AMORTPRT", Amortprt}};
+    s.terminal.type(" ");
+    s.status = runAsMain(
+        s.runtime,
+        [&](Runtime& rt) {
+            // The settings of the program's start, as the main module makes them.
+            rt.setFlag(BEEP, false);
+            rt.setFieldMarks("[]");
+            rt.setFlag(FIELD_MARKS, true);
+            rt.setFlag(FIELD_HIGHLIGHT, false);
+            rt.setColor("W");
+            rt.store("w_wait", " ");
+            rt.store("w_print", "Y");
+            rt.store("w_pause", "N");
+            rt.storeUnadjusted("m_amount", number(in.amount, 11, 2));
+            rt.storeUnadjusted("m_annual_r", number(in.rate, 6, 3));
+            rt.storeUnadjusted("m_payment", number(in.payment, 10, 2));
+            rt.store("m_addition", number(0, 5, 3));
+            rt.storeUnadjusted("m_month", number(in.month, 2, 0));
+            rt.storeUnadjusted("m_year", number(1988, 4, 0));
+            rt.store("m_mo_bi", Value::text(in.frequency));
+            rt.store("m_paytotal", number(0, 4, 2));
+            rt.store("m_inttotal", number(0, 4, 2));
+            rt.store("m_paygrand", number(0, 4, 2));
+            rt.store("m_intgrand", number(0, 4, 2));
+            rt.store("m_interest", number(0, 5, 3));
+            rt.store("m_princip", number(0, 5, 3));
+            rt.store("m_new_bal", number(0, 5, 3));
+            rt.callModule("Amort1");
+        },
+        Schedule);
+}
+
+// 1,000 at 0 % paying a cent from month 99 would take 100,000 payments. The entry refuses
+// month 99; the schedule, handed it all the same, stops before the first payment past month
+// 9999, says so at row 20 and closes as after a last payment, on the screen and on paper,
+// monthly and bi-monthly, without pausing.
 TEST(AmortSchedule, ScheduleStopsBeforeTheMonthCountPasses9999)
 {
+    expectEntryRefuses({"1000", "0", "0.01", "", "99", "1988", "M", "Y", "N"});
     const std::string Stopped = "Schedule stopped: the month count would pass 9999.";
     for (const auto& [frequency, perMonth] : {std::pair{"M", 1}, std::pair{"B", 2}}) {
         SCOPED_TRACE(frequency);
@@ -1055,35 +1143,33 @@ TEST(AmortSchedule, ScheduleStopsBeforeTheMonthCountPasses9999)
         }
         expected.paid = expected.paidToDate = static_cast<long long>(expected.lines.size());
         Session s;
-        enterLoan(s.terminal, {"1000", "0", "0.01", "", "99", "1988", frequency, "Y", "N"});
-        closeAndExit(s.terminal);
-        EXPECT_EQ(s.run(), ExitNormal);
+        scheduleAlone(s, {1000, 0, 0.01, 99, frequency});
+        EXPECT_EQ(s.status, ExitNormal);
         const ScreenModel& end = closing(s);
         const std::string row20 = lineText(expected.lines[15]) + "  ";
         expectUnendingPage(end, expected, row20.substr(0, 5) + Stopped + row20.substr(5 + Stopped.size()));
         EXPECT_EQ(countClosing(s), 1);
         const std::string& printed = s.printer.bytes();
         EXPECT_LT(printed.size(), 3'000'000u);
-        EXPECT_TRUE(samePrintout(printed, summaryOf("1,000.00", " 0.000", "     0.010", "99", frequency) +
-                                              printedYearThatNeverEnds(expected)));
+        EXPECT_TRUE(samePrintout(printed, printedYearThatNeverEnds(expected)));
     }
 }
 
-// A thirty-year loan from month 14, paid off long before month 9999, ends as ever: all its
-// lines on one sheet, the closing totals on the next.
+// A thirty-year loan from month 14: the entry refuses the month; the schedule, handed it all
+// the same, is paid off long before month 9999 and ends as ever: all its lines on one sheet,
+// the closing totals on the next.
 TEST(AmortSchedule, ScheduleFromMonth14EndsAsEver)
 {
+    expectEntryRefuses({"100000", "9.5", "840.85", "", "14", "1988", "M", "Y", "N"});
     const ClerkSchedule expected = clerkSchedule(10000000, 9500, 84085, 14, 1988);
     ASSERT_EQ(expected.halves, 0);
     ASSERT_EQ(expected.years.size(), 1u);
     Session s;
-    enterLoan(s.terminal, {"100000", "9.5", "840.85", "", "14", "1988", "M", "Y", "N"});
-    closeAndExit(s.terminal);
-    EXPECT_EQ(s.run(), ExitNormal);
+    scheduleAlone(s, {100000, 9.5, 840.85, 14, "M"});
+    EXPECT_EQ(s.status, ExitNormal);
     const ClerkYear& y = expected.years[0];
     expectUnendingPage(closing(s), y, lineText(y.lines[15]) + "  ");
-    EXPECT_TRUE(samePrintout(s.printer.bytes(),
-                             summaryOf("100,000.00", " 9.500", "   840.850", "14", "M") + printedYearThatNeverEnds(y)));
+    EXPECT_TRUE(samePrintout(s.printer.bytes(), printedYearThatNeverEnds(y)));
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ void run(Session& s, std::string_view keys)
 TEST(SavingsEntry, EntryScreenShowsEveryTextFieldAndColour)
 {
     Session s;
+    // Esc leaves every field as it is; the month, still 0, is asked again: 3 there.
     // clang-format off
-    run(s, "\x1b" "NN");
+    run(s, "\x1b" " 3\r" "NN");
     // clang-format on
     ASSERT_EQ(s.status, ExitNormal);
     const ScreenModel& entry = s.terminal.waits()[EntryWait];
@@ -49,25 +50,27 @@ TEST(SavingsEntry, EntryScreenShowsEveryTextFieldAndColour)
 TEST(SavingsEntry, AnswersOtherThanYOrNAreAskedAgainWithoutRedrawingTheQuestion)
 {
     Session s;
-    // Esc leaves the inputs at 0; then x and a blank are refused, n is taken as N; the pause
-    // answer refuses q before taking y.
+    // Esc leaves the inputs at 0 and the month, asked again, takes 3 (three waits: the range
+    // message, the 3 and the Enter); then x and a blank are refused, n is taken as N; the
+    // pause answer refuses q before taking y.
     // clang-format off
-    run(s, "\x1b" "x nqy");
+    run(s, "\x1b" " 3\r" "x nqy");
     // clang-format on
     ASSERT_EQ(s.status, ExitNormal);
     const auto& waits = s.terminal.waits();
-    const ScreenModel& first = waits[EntryWait + 1];
+    const std::size_t asked = EntryWait + 3;
+    const ScreenModel& first = waits[asked + 1];
     EXPECT_EQ(cellsAt(first, 24, 0, 58), " Would you like this information to be printed [Y/N].. [ ]");
     EXPECT_EQ(first.cursorCol, 56);
-    EXPECT_EQ(cellsAt(waits[EntryWait + 2], 24, 55, 3), "[X]") << "the refused answer stays in its field";
-    EXPECT_EQ(cellsAt(waits[EntryWait + 3], 24, 55, 3), "[ ]");
-    EXPECT_EQ(cellsAt(waits[EntryWait + 3], 24, 1, 54), "Would you like this information to be printed [Y/N].. ");
-    const ScreenModel& pause = waits[EntryWait + 4];
+    EXPECT_EQ(cellsAt(waits[asked + 2], 24, 55, 3), "[X]") << "the refused answer stays in its field";
+    EXPECT_EQ(cellsAt(waits[asked + 3], 24, 55, 3), "[ ]");
+    EXPECT_EQ(cellsAt(waits[asked + 3], 24, 1, 54), "Would you like this information to be printed [Y/N].. ");
+    const ScreenModel& pause = waits[asked + 4];
     EXPECT_EQ(cellsAt(pause, 24, 0, 80),
               " Do you want to pause at the end of each year [YN]..  [ ]" + std::string(23, ' '))
         << "the print question and its answer are erased";
     EXPECT_EQ(pause.cursorCol, 55);
-    EXPECT_EQ(cellsAt(waits[EntryWait + 5], 24, 54, 3), "[Q]");
+    EXPECT_EQ(cellsAt(waits[asked + 5], 24, 54, 3), "[Q]");
     EXPECT_TRUE(s.printer.bytes().empty()) << "N prints nothing";
 }
 
@@ -105,15 +108,21 @@ TEST(SavingsEntry, SummaryPageShowsTheInputsAndIsEjectedBeforeTheProjection)
         << "the first year's page begins on a sheet of its own";
 }
 
-TEST(SavingsEntry, ZeroAndOutOfRangeInputsAreAccepted)
+TEST(SavingsEntry, ZeroInputsPassButAMonthOutsideTheYearDoesNot)
 {
-    // Starting month 0 or 99, year 0 and zero years go through to the projection unchecked.
+    // Year 0 and zero years go through to the projection unchecked. The starting month is
+    // refused with the range message: left at 0 once the entry is done, typed as 99 as its
+    // field is left; the space bar ends the message and 1 is typed there.
     // clang-format off
-    for (const char* keys : {"\r\r\r\r\r\r\r" "NN", "\r\r\r\r\r" "99" "\r" "NN"}) {
+    for (const char* keys : {"\r\r\r\r\r\r\r" " 1\r" "NN", "\r\r\r\r\r" "99" " 1\r" "\r" "NN"}) {
         // clang-format on
         Session s;
         run(s, keys);
         ASSERT_EQ(s.status, ExitNormal) << keys;
+        int messages = 0;
+        for (const ScreenModel& w : s.terminal.waits())
+            messages += cellsAt(w, 0, 34, 29) == "Range is 1 To 12 (Hit Space) " ? 1 : 0;
+        EXPECT_EQ(messages, 1) << keys;
         const ScreenModel& closing = s.terminal.waits()[s.terminal.waits().size() - 3];
         EXPECT_EQ(cellsAt(closing, 24, 1, 39), "Press any key to return to menu ..  [ ]") << keys;
         EXPECT_EQ(cellsAt(closing, 22, 37, 43), "Ending Account Balance ..              0.00") << keys;

@@ -315,37 +315,33 @@ TEST(SavingsProjection, ADecemberStartShowsDecemberAloneThenComputesTwelveMonths
     expectTotals(r.closing, 1000, 1200, p.amount);
 }
 
-TEST(SavingsProjection, StartingMonthsOutsideTheYear)
+int rangeMessages(const Session& s)
 {
-    struct Case {
-        const char* entry;
-        int month;
-        std::size_t pauses;
-        double deposits;
-    };
-    // Month 0: the first pass computes January. Month 13: the first pass closes an empty
-    // page of the starting year, raises the deposit and records the initial amount as
-    // January of the next year.
+    int n = 0;
+    for (const ScreenModel& w : s.terminal.waits())
+        n += cellsAt(w, 0, 34, 29) == "Range is 1 To 12 (Hit Space) " ? 1 : 0;
+    return n;
+}
+
+TEST(SavingsProjection, StartingMonthsOutsideTheYearAreRefused)
+{
+    // Month 0 left as it is (refused once the entry is done) and month 13 typed (refused as
+    // its field is left) each bring the range message; the space bar ends it and 1 is typed
+    // in the month's place, which gives the projection from January.
     // clang-format off
-    for (Case c : {Case{"1000\r" "100\r" "10\r" "6\r" "1\r" "\r" "2000", 0, 0, 1200},
-                   Case{"1000\r" "100\r" "10\r" "6\r" "1\r" "13" "2000", 13, 1, 1210}}) {
+    for (const char* entry : {"1000\r" "100\r" "10\r" "6\r" "1\r" "\r" "2000" " 1\r",
+                              "1000\r" "100\r" "10\r" "6\r" "1\r" "13" " 1\r" "2000"}) {
         // clang-format on
-        ProjectionRun r(c.entry, "NY", " ");
-        ASSERT_EQ(r.s.status, ExitNormal) << c.month;
-        Projection p{
-            .amount = 1000, .deposit = 100, .increase = 10, .rate = 6, .years = 1, .month = c.month, .year = 2000};
+        ProjectionRun r(entry, "NY", " ");
+        ASSERT_EQ(r.s.status, ExitNormal) << entry;
+        EXPECT_EQ(rangeMessages(r.s), 1) << entry;
+        Projection p{.amount = 1000, .deposit = 100, .increase = 10, .rate = 6, .years = 1, .month = 1, .year = 2000};
         p.run();
-        ASSERT_EQ(r.pausePages.size(), c.pauses) << c.month;
-        if (c.pauses == 1) {
-            expectPage(r.pausePages[0], YearPage{.year = 2000});
-            EXPECT_EQ(cellsAt(r.pausePages[0], 6, 0, 80), std::string(80, ' ')) << "heading only";
-            EXPECT_EQ(p.pages.back().months[0], 1000) << "the initial amount as January";
-        } else {
-            EXPECT_NE(p.pages.back().months[0], 1000) << "January is computed";
-        }
-        EXPECT_EQ(p.depositTotal, c.deposits) << c.month;
+        ASSERT_EQ(r.pausePages.size(), 1u) << entry;
+        expectPage(r.pausePages[0], p.pages[0]);
+        EXPECT_EQ(p.depositTotal, 1100) << "eleven deposits";
         expectPage(r.closing, p.pages.back());
-        expectTotals(r.closing, 1000, c.deposits, p.amount);
+        expectTotals(r.closing, 1000, 1100, p.amount);
     }
 }
 
@@ -372,13 +368,17 @@ TEST(SavingsProjection, ZeroYearsShowTheStartingMonthAndNoDeposits)
     }
 }
 
-TEST(SavingsProjection, ZeroYearsFromAMonthAboveTwelveShowOnlyTheTotalsOverTheEntryScreen)
+TEST(SavingsProjection, ZeroYearsFromMonth13AreRefusedAtTheMonth)
 {
+    // Month 13 brings the range message; 3 typed in its place shows March as any zero-year
+    // projection from March does.
     // clang-format off
-    ProjectionRun r("1000\r" "100\r" "\r" "6\r" "\r" "13" "2000", "NN");
+    ProjectionRun r("1000\r" "100\r" "\r" "6\r" "\r" "13" " 3\r" "2000", "NN");
     // clang-format on
     ASSERT_EQ(r.s.status, ExitNormal);
-    EXPECT_EQ(cellsAt(r.closing, 1, 1, 21), "Welcome to the world ") << "no page cleared the screen";
+    EXPECT_EQ(rangeMessages(r.s), 1);
+    EXPECT_EQ(cellsAt(r.closing, 2, 20, 35), "MONTHLY ACCOUNT BALANCES FOR - 2000");
+    EXPECT_EQ(cellsAt(r.closing, 10, 1, 28), "March .......       1,000.00");
     expectTotals(r.closing, 1000, 0, 1000);
 }
 

@@ -2,11 +2,13 @@
 # The layering, compiled: each case includes one header with the include folders a layer's
 # library builds with, and the include must compile exactly where the layer may see that header.
 # The runtime sees only itself; the application (app/, calc/), the terminals' shared pure part
-# (terminal/), the real terminal (platform/), the browser page's terminal (web/) and the PDF
-# converter (pdf/) see themselves and the runtime, never each other, except that both terminals
-# see the shared part too.
+# (terminal/), the real terminal (platform/), the browser page's terminal (web/) and the
+# converters' output (output/) see themselves and the runtime, never each other, except that
+# both terminals see the shared part too; the PDF converter (pdf/) sees itself, output/ and the
+# runtime; the exports (export/) see themselves, the printer's paper of pdf/, output/ and the
+# runtime, and no layer but the program sees them.
 # Usage: layering_test.sh COMPILER runtime=DIRS app=DIRS terminal=DIRS platform=DIRS web=DIRS
-#        pdf=DIRS   (DIRS separated by ":")
+#        output=DIRS pdf=DIRS export=DIRS   (DIRS separated by ":")
 set -uo pipefail
 cxx=$1
 shift
@@ -49,6 +51,29 @@ cases=(
   "pdf app/modules.h fails"
   "pdf terminal/key_decoder.h fails"
   "pdf platform/terminfo_terminal.h fails"
+  "pdf output/output_file.h compiles"
+  "output output/output_file.h compiles"
+  "output runtime/value.h compiles"
+  "output pdf/printer_paper.h fails"
+  "output app/modules.h fails"
+  "output terminal/key_decoder.h fails"
+  "runtime output/output_file.h fails"
+  "app output/output_file.h fails"
+  "platform output/output_file.h fails"
+  "terminal output/output_file.h fails"
+  "export export/report_reader.h compiles"
+  "export pdf/printer_paper.h compiles"
+  "export output/output_file.h compiles"
+  "export runtime/value.h compiles"
+  "export app/modules.h fails"
+  "export terminal/key_decoder.h fails"
+  "export platform/terminfo_terminal.h fails"
+  "terminal export/report_reader.h fails"
+  "runtime export/report_reader.h fails"
+  "app export/report_reader.h fails"
+  "platform export/report_reader.h fails"
+  "output export/report_reader.h fails"
+  "pdf export/report_reader.h fails"
   "pdf web/xterm_painter.h fails"
 )
 

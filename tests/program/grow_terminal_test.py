@@ -2,23 +2,21 @@
 """A terminal of 80x24 at start, played by this test on a pseudo-terminal: one that answers
 xterm's size report and takes its resize request is asked once for 25 rows, grows and is asked
 for its 80x24 again however the program ends (after the farewell, an error report, SIGTERM or
-SIGHUP); one that answers but does not grow, or does not
-answer, shows the size message as before; KESTORA_SCREEN=noresize, screen (STY) and tmux
-(TMUX) never ask.
+SIGHUP, a stop and a continue before them), unless the user gave it a size of their own
+meanwhile; one that answers but does not grow, or does not answer, shows the size message; an
+answer that comes after the message is still acted on; KESTORA_SCREEN=noresize, screen (STY)
+and tmux (TMUX) never ask. The size message names the way to a larger terminal where the
+program is: xterm, screen, another terminal.
 
     grow_terminal_test.py PATH-OF-KESTORA BUILD-FOLDER
 """
-import fcntl
-import re
 import os
-import pty
-import select
+import re
 import signal
-import struct
 import sys
 import tempfile
-import termios
-import time
+
+from pty_program import Terminal, set_size
 
 PROBE = b"\x1b[18t\x1b[c"
 GROW = b"\x1b[8;25;80t"
@@ -27,83 +25,6 @@ ANY_RESIZE = re.compile(rb"\x1b\[8;\d+;\d+t")
 SIZE_MESSAGE = b"Please make it larger."
 MENU = b"Enter Selection"
 FAREWELL = b"I hoped this software package"
-ENVIRONMENT = {"TERM": "xterm", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin"}
-
-
-def set_size(fd, rows, cols):
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-
-
-class Terminal:
-    """The program on a pseudo-terminal of 80x24. `answers`: the terminal answers the size
-    report and the device attributes; `grows`: it takes the resize request."""
-
-    def __init__(self, program, work, answers, grows, environment=None):
-        self.answers, self.grows, self.output, self.seen = answers, grows, b"", 0
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            try:
-                os.chdir(work)
-                # The program starts on a terminal of 80x24 already, as from a shell.
-                while struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))[:2] != (24, 80):
-                    time.sleep(0.01)
-                fd = os.open(os.path.join(work, "stderr"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-                os.dup2(fd, 2)
-                os.execve(program, [program], {**ENVIRONMENT, "KESTORA_PRINTER": os.path.join(work, "LPT1"),
-                                               **(environment or {})})
-            finally:
-                os._exit(100)
-        set_size(self.fd, 24, 80)
-        self.status = None
-
-    def pump(self, seconds):
-        """Reads what the program writes for up to `seconds`, answering as the terminal would."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline and self.status is None:
-            ready, _, _ = select.select([self.fd], [], [], 0.02)
-            if ready:
-                try:
-                    self.output += os.read(self.fd, 65536)
-                except OSError:
-                    pass
-            new = self.output[self.seen:]
-            self.seen = len(self.output)
-            if self.answers and b"\x1b[18t" in new:
-                os.write(self.fd, b"\x1b[8;24;80t")
-            if self.answers and b"\x1b[c" in new:
-                os.write(self.fd, b"\x1b[?62;22c")
-            if self.grows and GROW in new:
-                set_size(self.fd, 25, 80)
-            done, raw = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                self.status = os.waitstatus_to_exitcode(raw)
-
-    def until(self, text, seconds=5):
-        deadline = time.monotonic() + seconds
-        while text not in self.output and time.monotonic() < deadline and self.status is None:
-            self.pump(0.05)
-        return text in self.output
-
-    def type(self, keys):
-        os.write(self.fd, keys)
-
-    def end(self, seconds=5):
-        deadline = time.monotonic() + seconds
-        while self.status is None and time.monotonic() < deadline:
-            self.pump(0.05)
-        if self.status is None:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
-        try:
-            while True:
-                more = os.read(self.fd, 65536)
-                if not more:
-                    break
-                self.output += more
-        except OSError:
-            pass
-        os.close(self.fd)
-        return self.status
 
 
 def through_the_menu(terminal):
@@ -128,8 +49,10 @@ def grows_and_gives_back(program, work):
             problems.append(f"exit status {status}, standard error: {f.read()[:2000]}")
     if out.count(PROBE) != 1 or out.count(GROW) != 1:
         problems.append(f"asked {out.count(PROBE)} times and requested 25 rows {out.count(GROW)} times, not once")
-    if SIZE_MESSAGE in out:
-        problems.append("the size message was shown")
+    # The size message is shown from the start until the answer comes; once the program has
+    # asked for 25 rows, it is not painted again.
+    if SIZE_MESSAGE in out[out.find(GROW):]:
+        problems.append("the size message was shown after the terminal was asked to grow")
     if SIZE_BACK not in out[out.rfind(FAREWELL):]:
         problems.append("the earlier size was not asked for at the end")
     return problems
@@ -145,6 +68,72 @@ def signal_gives_back(program, work, number):
         problems.append(f"exit status {status}, not the signal {number}")
     if SIZE_BACK not in terminal.output[terminal.output.find(GROW) + len(GROW):]:
         problems.append("the earlier size was not asked for when the signal ended the program")
+    return problems
+
+
+def stop_keeps_size_back(program, work, number):
+    """A stop and a continue before the end: the earlier size is still asked for at the end.
+    (The test's process group has no shell, so the stop itself does not hold the program; its
+    handler gives the terminal back and takes it again all the same.)"""
+    terminal = Terminal(program, work, answers=True, grows=True)
+    problems = [] if terminal.until(b"V A R N O K") else ["never showed the title"]
+    terminal.pump(0.1)
+    os.kill(terminal.pid, signal.SIGTSTP)
+    terminal.pump(0.2)
+    os.kill(terminal.pid, signal.SIGCONT)
+    terminal.pump(0.2)
+    os.kill(terminal.pid, number)
+    status = terminal.end()
+    if status != -number:
+        problems.append(f"exit status {status}, not the signal {number}")
+    if SIZE_BACK not in terminal.output[terminal.output.find(GROW) + len(GROW):]:
+        problems.append("the earlier size was not asked for at the end after a stop")
+    return problems
+
+
+def user_size_kept(program, work, ending):
+    """Grown to 80x25 by the program, then 150x50 by the user: the end leaves it at 150x50,
+    whether the farewell (`ending` None) or a signal ends the program."""
+    terminal = Terminal(program, work, answers=True, grows=True)
+    problems = [] if terminal.until(b"V A R N O K") else ["never showed the title"]
+    terminal.pump(0.1)
+    set_size(terminal.fd, 50, 150)
+    terminal.pump(0.3)
+    if ending is None:
+        for wanted, keys in ((b"V A R N O K", b" "), (b"KESTORA", b" "), (MENU, b"\r"), (FAREWELL, b" ")):
+            if not terminal.until(wanted):
+                problems.append(f"never showed {wanted!r}")
+                break
+            terminal.pump(0.1)
+            terminal.type(keys)
+    else:
+        os.kill(terminal.pid, ending)
+    status = terminal.end()
+    if status != (0 if ending is None else -ending):
+        problems.append(f"exit status {status}")
+    if ANY_RESIZE.search(terminal.output[terminal.output.find(GROW) + len(GROW):]):
+        problems.append("a size was asked for after the user had resized the terminal")
+    return problems
+
+
+def late_answer_grows(program, work):
+    """A terminal slower than any wait: the size message comes first, and the answers that come
+    after it still make the program ask for 25 rows; grown, the title is shown."""
+    terminal = Terminal(program, work, answers=False, grows=True)
+    problems = [] if terminal.until(SIZE_MESSAGE) else ["no size message"]
+    terminal.pump(0.5)
+    terminal.type(b"\x1b[8;24;80t")
+    terminal.pump(0.1)
+    terminal.type(b"\x1b[?62;22c")
+    if not terminal.until(GROW):
+        problems.append("the late answer was not acted on")
+    elif not terminal.until(b"V A R N O K"):
+        problems.append("the title was not shown once grown")
+    terminal.pump(0.1)
+    os.kill(terminal.pid, signal.SIGTERM)
+    terminal.end()
+    if SIZE_BACK not in terminal.output[terminal.output.find(GROW) + len(GROW):]:
+        problems.append("the earlier size was not asked for at the end")
     return problems
 
 
@@ -210,6 +199,11 @@ CASES = [
     ("SIGTERM after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGTERM)),
     ("SIGHUP after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGHUP)),
     ("after growing, the error report's end asks for 80x24 again", error_report_gives_back),
+    ("a stop and a continue, then SIGTERM: 80x24 again", lambda p, w: stop_keeps_size_back(p, w, signal.SIGTERM)),
+    ("a stop and a continue, then SIGHUP: 80x24 again", lambda p, w: stop_keeps_size_back(p, w, signal.SIGHUP)),
+    ("resized by the user, the farewell keeps the size", lambda p, w: user_size_kept(p, w, None)),
+    ("resized by the user, SIGTERM keeps the size", lambda p, w: user_size_kept(p, w, signal.SIGTERM)),
+    ("an answer after the size message still grows it", late_answer_grows),
     ("a terminal that answers but does not grow shows the size message", answers_but_does_not_grow),
     ("a terminal that does not answer is not asked to grow", never_asked_silent),
     ("KESTORA_SCREEN=noresize never asks", lambda p, w: never_asked_quiet(p, w, {"KESTORA_SCREEN": "noresize"})),

@@ -19,7 +19,8 @@ files_under() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
 # The installed program is stripped: no symbol table, no debugging sections.
 stripped() { ! readelf -S -W "$1" | grep -qE ' \.(symtab|debug_[a-z]+) '; }
 
-prefix=$SCRATCH/prefix
+# A prefix with blanks in it, which each command must keep as one path.
+prefix="$SCRATCH/my prefix"
 project_make install PREFIX="$prefix" > "$SCRATCH/install.log" 2>&1 || { cat "$SCRATCH/install.log"; fail "make install"; }
 
 installed=$(files_under "$prefix")
@@ -53,8 +54,8 @@ while IFS='|' read -r what words left_prefix left_stage; do
     [ "$(files_under "$prefix")" = "$left_prefix" ] || fail "after uninstall ($what) the prefix holds '$(files_under "$prefix")'"
     [ "$(files_under "$STAGE")" = "$left_stage" ] || fail "after uninstall ($what) the stage holds '$(files_under "$STAGE")'"
 done <<'TABLE'
-prefix|removed S/prefix/bin/kestora removed S/prefix/share/man/man1/kestora.1 ||./usr/bin/kestora ./usr/share/man/man1/kestora.1 
-prefix|kestora: nothing to remove under S/prefix (no file that make install put there from BUILD is left) ||./usr/bin/kestora ./usr/share/man/man1/kestora.1 
+prefix|removed S/my prefix/bin/kestora removed S/my prefix/share/man/man1/kestora.1 ||./usr/bin/kestora ./usr/share/man/man1/kestora.1 
+prefix|kestora: nothing to remove under S/my prefix (no file that make install put there from BUILD is left) ||./usr/bin/kestora ./usr/share/man/man1/kestora.1 
 stage|removed S/stage/usr/bin/kestora removed S/stage/usr/share/man/man1/kestora.1 ||
 TABLE
 

@@ -1,5 +1,6 @@
 # Runs the built program as a user's shell would, on a pseudo-terminal of its own (80x25, its
-# controlling terminal), with standard output and standard error caught in files. Shared by the
+# controlling terminal), with standard output and standard error caught in files; or, as a
+# Terminal, on one that the test plays while the program runs. Shared by the
 # tests/program/*_test.py checks.
 import fcntl
 import os
@@ -31,7 +32,9 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environ
     """Runs `program` in the folder `work`. `limit_kb` limits its address space; when the
     terminal shows the bytes `until`, it is killed there. `environment` adds to or replaces the
     environment's variables (bytes or text); `answer`, a pair of bytes (shown, typed), types
-    the second once the terminal shows the first. Its output files go to `work`/.out."""
+    the second once the terminal shows the first; a list of such pairs is answered in its
+    order, each shown text looked for in what came after the previous one. Its output files go
+    to `work`/.out."""
     out_dir = os.path.join(work, ".out")
     os.makedirs(out_dir, exist_ok=True)
     stdout_path = os.path.join(out_dir, "stdout")
@@ -52,6 +55,8 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environ
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     modes_before = termios.tcgetattr(master)
     result = Run()
+    answers = list(answer) if isinstance(answer, list) else [answer] if answer is not None else []
+    seen = 0
     deadline = time.monotonic() + seconds
     while True:
         ready, _, _ = select.select([master], [], [], 0.02)
@@ -60,9 +65,10 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environ
                 result.screen += os.read(master, 65536)
             except OSError:
                 pass
-        if answer is not None and answer[0] in result.screen:
-            os.write(master, answer[1])
-            answer = None
+        if answers and answers[0][0] in result.screen[seen:]:
+            shown, typed = answers.pop(0)
+            seen = result.screen.index(shown, seen) + len(shown)
+            os.write(master, typed)
         done, raw = os.waitpid(pid, os.WNOHANG)
         if done:
             result.status = os.waitstatus_to_exitcode(raw)
@@ -95,3 +101,90 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environ
 def files_left(work):
     """The files the program created in `work` (its own output files aside)."""
     return sorted(name for name in os.listdir(work) if name != ".out")
+
+
+def set_size(fd, rows, cols):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
+
+class Terminal:
+    """The program on a pseudo-terminal of `rows` x `cols` (80x24 unless told), where the test
+    plays the terminal as the program runs. `answers`: the terminal answers the size report and
+    the device attributes; `grows`: it takes the request for 80x25. Standard error goes to
+    `work`/stderr, the printer to `work`/LPT1."""
+
+    def __init__(self, program, work, answers=False, grows=False, environment=None, rows=24, cols=80):
+        self.answers, self.grows, self.output, self.seen = answers, grows, b"", 0
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.chdir(work)
+                # The program starts on a terminal of its size already, as from a shell.
+                while struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))[:2] != (rows, cols):
+                    time.sleep(0.01)
+                fd = os.open(os.path.join(work, "stderr"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+                os.dup2(fd, 2)
+                # As a shell starts it: Python ignores these two for itself, and an ignored
+                # signal stays ignored across exec.
+                for number in (signal.SIGPIPE, signal.SIGXFSZ):
+                    signal.signal(number, signal.SIG_DFL)
+                os.execve(program, [program], {**ENVIRONMENT, "KESTORA_PRINTER": os.path.join(work, "LPT1"),
+                                               **(environment or {})})
+            finally:
+                os._exit(100)
+        self.modes_before = termios.tcgetattr(self.fd)
+        set_size(self.fd, rows, cols)
+        self.status = None
+
+    def pump(self, seconds):
+        """Reads what the program writes for up to `seconds`, answering as the terminal would."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and self.status is None:
+            ready, _, _ = select.select([self.fd], [], [], 0.02)
+            if ready:
+                try:
+                    self.output += os.read(self.fd, 65536)
+                except OSError:
+                    pass
+            new = self.output[self.seen:]
+            self.seen = len(self.output)
+            if self.answers and b"\x1b[18t" in new:
+                os.write(self.fd, b"\x1b[8;24;80t")
+            if self.answers and b"\x1b[c" in new:
+                os.write(self.fd, b"\x1b[?62;22c")
+            if self.grows and b"\x1b[8;25;80t" in new:
+                set_size(self.fd, 25, 80)
+            done, raw = os.waitpid(self.pid, os.WNOHANG)
+            if done:
+                self.status = os.waitstatus_to_exitcode(raw)
+
+    def until(self, text, seconds=5):
+        deadline = time.monotonic() + seconds
+        while text not in self.output and time.monotonic() < deadline and self.status is None:
+            self.pump(0.05)
+        return text in self.output
+
+    def type(self, keys):
+        os.write(self.fd, keys)
+
+    def end(self, seconds=5):
+        deadline = time.monotonic() + seconds
+        while self.status is None and time.monotonic() < deadline:
+            self.pump(0.05)
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        try:
+            while True:
+                more = os.read(self.fd, 65536)
+                if not more:
+                    break
+                self.output += more
+        except OSError:
+            pass
+        try:
+            self.modes_kept = termios.tcgetattr(self.fd) == self.modes_before
+        except termios.error:
+            self.modes_kept = True
+        os.close(self.fd)
+        return self.status

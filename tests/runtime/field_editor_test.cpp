@@ -184,6 +184,43 @@ TEST_F(FieldEditorTest, ANumberLeftWithoutTypingKeepsItsValueAndWidthAndIsNotRan
     EXPECT_EQ(cellsAt(after, 0, 34, 28), std::string(28, ' ')) << "no range message";
 }
 
+// A value that was never typed is never checked by the editor; the module refuses it with the
+// same message as it registers the field again, and the editing then starts on that field.
+TEST_F(FieldEditorTest, RefuseRangeShowsTheLastFieldsMessage)
+{
+    script({KeyCode::Enter, KeyCode::Space, KeyCode::Enter});
+    edit(
+        [](Runtime& r) {
+            r.storeUnadjusted("m_x", number(0, 1, 0));
+            r.get(4, 14, "m_x", "99", 1, 12);
+            r.refuseRange();
+        },
+        {"m_x"});
+    EXPECT_EQ(status, ExitNormal);
+    ASSERT_EQ(terminal.waits().size(), 3u) << "an Enter at the message is passed over";
+    EXPECT_EQ(cellsAt(wait(0), 0, 34, 29), "Range is 1 To 12 (Hit Space) ");
+    EXPECT_EQ(cellsAt(wait(1), 0, 34, 29), "Range is 1 To 12 (Hit Space) ");
+    EXPECT_EQ(cellsAt(wait(2), 0, 0, 80), std::string(80, ' '));
+    EXPECT_EQ(wait(2).cursorRow, 4);
+    EXPECT_EQ(wait(2).cursorCol, 15);
+    EXPECT_EQ(x().num(), 0) << "left as it was";
+}
+
+TEST_F(FieldEditorTest, RefuseRangeDoesNothingForAFieldWithoutRange)
+{
+    script({KeyCode::Enter});
+    edit(
+        [](Runtime& r) {
+            r.storeUnadjusted("m_x", number(0, 1, 0));
+            r.get(4, 14, "m_x", "99");
+            r.refuseRange();
+        },
+        {"m_x"});
+    EXPECT_EQ(status, ExitNormal);
+    EXPECT_EQ(terminal.waits().size(), 1u);
+    EXPECT_EQ(cellsAt(after, 0, 0, 80), std::string(80, ' '));
+}
+
 // --- The menu field -------------------------------------------------------------------------
 
 struct MenuFieldTest : FieldEditorTest {

@@ -115,7 +115,7 @@ TEST(NoAllocation, ThirtyYearAmortizationPrinted)
     // 100000 at 9.5 % paid 840.85 monthly from January 1990, printed, no pauses.
     int status = -1;
     std::uintmax_t printed = 0;
-    long n = allocationsDuring("  3100000\n9.5\n840.85\n\n1\n1990MYN \n ", status, printed);
+    long n = allocationsDuring("  3100000\n9.5\n840.85\n1\n1990MYN \n ", status, printed);
     EXPECT_EQ(status, ExitNormal);
     EXPECT_GT(printed, 30000u) << "the whole schedule was printed";
     EXPECT_EQ(n, 0);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/errors.h"
+#include "runtime/visible_text.h"
 #include "tests/support/printer_page.h"
 #include "tests/support/scratch_folder.h"
 
@@ -482,6 +483,11 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0) << std::strerror(errno);
     const std::string d = dir_.string();
+    // Too long to be shown whole: 520 characters or more, which the line shortens.
+    const std::string folder = path(std::string(250, 'p').c_str());
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string longPath = folder + "/" + std::string(250, 'q');
+    const char* gap = userEncoding() == TextEncoding::Utf8 ? "\u2026" : "...";
     struct Case {
         std::string path;
         std::size_t bytes;
@@ -489,17 +495,28 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
     };
     const Case cases[] = {
         {path("LPT1"), 2145,
-         "printed 2,145 bytes to \"" + d + "/LPT1\"; for a PDF of its pages: kestora --pdf " + d + "/LPT1 out.pdf"},
+         "printed 2,145 bytes to \"" + d + "/LPT1\"; for a PDF of its pages: kestora --pdf " + d +
+             "/LPT1 out.pdf; for its figures: kestora --csv " + d + "/LPT1 out.csv"},
         {path("one"), 1,
-         "printed 1 byte to \"" + d + "/one\"; for a PDF of its pages: kestora --pdf " + d + "/one out.pdf"},
+         "printed 1 byte to \"" + d + "/one\"; for a PDF of its pages: kestora --pdf " + d +
+             "/one out.pdf; for its figures: kestora --csv " + d + "/one out.csv"},
         {path("my pages"), 3,
          "printed 3 bytes to \"" + d + "/my pages\"; for a PDF of its pages: kestora --pdf '" + d +
-             "/my pages' out.pdf"},
+             "/my pages' out.pdf; for its figures: kestora --csv '" + d + "/my pages' out.csv"},
         {path("it's"), 3,
-         "printed 3 bytes to \"" + d + "/it's\"; for a PDF of its pages: kestora --pdf '" + d + "/it'\"'\"'s' out.pdf"},
+         "printed 3 bytes to \"" + d + "/it's\"; for a PDF of its pages: kestora --pdf '" + d +
+             "/it'\"'\"'s' out.pdf; for its figures: kestora --csv '" + d + "/it'\"'\"'s' out.csv"},
         {path("x\x1b]2;T\a\ny"), 3,
-         "printed 3 bytes to \"" + d + "/x\\e]2;T\\a\\ny\"; for a PDF of its pages: kestora --pdf '" + d +
-             "/x\\e]2;T\\a\\ny' out.pdf"},
+         "printed 3 bytes to \"" + d + "/x\\e]2;T\\a\\ny\"; for a PDF of its pages: kestora --pdf $'" + d +
+             "/x\\e]2;T\\a\\ny' out.pdf; for its figures: kestora --csv $'" + d + "/x\\e]2;T\\a\\ny' out.csv"},
+        {path("back\\slash"), 3,
+         "printed 3 bytes to \"" + d + "/back\\\\slash\"; for a PDF of its pages: kestora --pdf $'" + d +
+             "/back\\\\slash' out.pdf; for its figures: kestora --csv $'" + d + "/back\\\\slash' out.csv"},
+        {longPath, 3,
+         "printed 3 bytes to \"" + longPath.substr(0, 200) + gap + longPath.substr(longPath.size() - 200) + "\" (" +
+             std::to_string(longPath.size()) +
+             " characters, shortened); for a PDF of its pages, run kestora --pdf with its whole path and out.pdf; "
+             "for its figures, kestora --csv with its whole path and out.csv"},
         {fifo, 1000, "printed 1,000 bytes to the named pipe \"" + fifo + "\""},
         {"/dev/null", 60000, "printed 60,000 bytes to the printer device \"/dev/null\""},
         {path("nothing"), 0, ""},
@@ -514,6 +531,40 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
     }
     ::close(reader);
     EXPECT_FALSE(fs::exists(path("nothing")));
+}
+
+// A printer file is never truncated: a run that prints into one that held bytes says how many
+// of them are its own, that the earlier ones are still there and how to start afresh.
+TEST_F(PrinterDeviceTest, ThePrintedAccountTellsOfEarlierBytes)
+{
+    const std::string lpt1 = path("LPT1");
+    const std::string printed = "printed 5 bytes to \"" + lpt1 + "\"";
+    const std::string command =
+        " kestora --pdf " + lpt1 + " out.pdf; for its figures: kestora --csv " + lpt1 + " out.csv";
+    const std::string afresh = " (remove the file to start afresh)";
+    const std::string runs[] = {
+        printed + "; for a PDF of its pages:" + command,
+        printed + " after the 5 bytes it already held, which are still in it" + afresh +
+            "; for a PDF of all its pages:" + command,
+        printed + " after the 10 bytes it already held, which are still in it" + afresh +
+            "; for a PDF of all its pages:" + command,
+    };
+    for (const std::string& said : runs) {
+        FilePrinterDevice device(lpt1);
+        device.open();
+        send(device, "ABC\r\f");
+        device.close();
+        EXPECT_EQ(device.printedAccount(), said);
+    }
+    const std::string one = path("one");
+    append(one, "\f");
+    FilePrinterDevice device(one);
+    device.open();
+    send(device, "A");
+    EXPECT_EQ(device.printedAccount(), "printed 1 byte to \"" + one +
+                                           "\" after the 1 byte it already held, which is still in it" + afresh +
+                                           "; for a PDF of all its pages: kestora --pdf " + one +
+                                           " out.pdf; for its figures: kestora --csv " + one + " out.csv");
 }
 
 TEST_F(PrinterDeviceTest, UnopenedDeviceRefusesBytes)

@@ -9,6 +9,7 @@ struct StyleCase {
     std::uint8_t attribute;
     ColourMode mode;
     CellStyle style;
+    bool bright = false;  // KESTORA_SCREEN=bright
 };
 
 void PrintTo(const StyleCase& c, std::ostream* out)
@@ -18,7 +19,10 @@ void PrintTo(const StyleCase& c, std::ostream* out)
 
 class Styles : public ::testing::TestWithParam<StyleCase> {};
 
-TEST_P(Styles, FollowTheColourMode) { EXPECT_EQ(styleOf(GetParam().attribute, GetParam().mode), GetParam().style); }
+TEST_P(Styles, FollowTheColourMode)
+{
+    EXPECT_EQ(styleOf(GetParam().attribute, GetParam().mode, GetParam().bright), GetParam().style);
+}
 
 constexpr auto Sixteen = ColourMode::Sixteen;
 constexpr auto Eight = ColourMode::Eight;
@@ -51,6 +55,25 @@ const StyleCase StyleCases[] = {
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Attributes, Styles, ::testing::ValuesIn(StyleCases));
+
+// KESTORA_SCREEN=bright: blue to light grey lit, black and the lit colours as they are, the
+// backgrounds dark, nothing without colours.
+// clang-format off
+const StyleCase BrightCases[] = {
+    {0x01, Sixteen, {12, 0, false, false, false}, true},  // blue as bright blue
+    {0x06, Sixteen, {11, 0, false, false, false}, true},  // brown as yellow
+    {0x07, Sixteen, {15, 0, false, false, false}, true},  // light grey as white
+    {0x09, Sixteen, {12, 0, false, false, false}, true},
+    {0x70, Sixteen, {0, 7, false, false, false}, true},   // black on light grey keeps its contrast
+    {0x83, Sixteen, {14, 0, false, true, false}, true},   // blinking cyan as blinking light cyan
+    {0x14, Sixteen, {9, 4, false, false, false}, true},   // the background stays dark
+    {0x01, Eight, {4, 0, true, false, false}, true},      // lit as bold
+    {0x70, Eight, {0, 7, false, false, false}, true},
+    {0x01, Mono, {-1, -1, false, false, false}, true},
+    {0x07, Mono, {-1, -1, false, false, false}, true},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Bright, Styles, ::testing::ValuesIn(BrightCases));
 
 TEST(CellStyle, PcColoursInAnsiOrder)
 {

@@ -278,7 +278,7 @@ TEST(KeyDecoder, SkipsTheRestOfAMouseReportCutByTheDelay)
     decoder.feed("\x1b[<0;27", keys);
     EXPECT_TRUE(decoder.pending());
     decoder.expire(keys);
-    EXPECT_FALSE(decoder.pending());
+    EXPECT_TRUE(decoder.pending());  // the rest is waited for one delay more
     decoder.feed(";10Mq", keys);
     EXPECT_EQ(keys, Keys{charKey('q')});
 
@@ -289,6 +289,62 @@ TEST(KeyDecoder, SkipsTheRestOfAMouseReportCutByTheDelay)
     decoder.feed("x", keys);
     EXPECT_EQ(keys, Keys{charKey('x')});
 }
+
+// A mouse report cut by the escape delay (`before`, then the delay): what is left of it
+// (`after`), coming within one more delay, is dropped with it, and what follows is keys.
+struct CutReport {
+    const char* name;
+    std::string before;
+    std::string after;
+    Keys codes;
+};
+
+void PrintTo(const CutReport& c, std::ostream* out) { *out << c.name; }
+
+class CutReports : public ::testing::TestWithParam<CutReport> {};
+
+Keys cutByTheDelay(const CutReport& c, int delays)
+{
+    KeyDecoder decoder;
+    Keys keys;
+    decoder.feed(c.before, keys);
+    for (int i = 0; i < delays; ++i) {
+        decoder.expire(keys);
+        // The backend looks at the delay again only while the decoder waits.
+        if (i == 0) {
+            EXPECT_TRUE(decoder.pending()) << "the rest of the cut report is not waited for";
+        }
+    }
+    decoder.feed(c.after, keys);
+    decoder.expire(keys);
+    decoder.expire(keys);
+    return keys;
+}
+
+TEST_P(CutReports, DropTheirRestWithinOneDelay) { EXPECT_EQ(cutByTheDelay(GetParam(), 1), GetParam().codes); }
+
+// After a further delay the rest is no longer waited for: its bytes are keys, read afresh.
+TEST_P(CutReports, AreKeysAfterTwoDelays)
+{
+    EXPECT_EQ(cutByTheDelay(GetParam(), 2), decode(GetParam().after)) << "after " << GetParam().name;
+}
+
+const CutReport CutCases[] = {
+    // The menu takes "3" and the default 0 (a blank): cut reports must never choose a line.
+    {"older form cut after Esc [ M", "\x1b[M", " 3*q", {charKey('q')}},
+    {"older form cut after a byte", "\x1b[M ", "3*q", {charKey('q')}},
+    {"older form cut after two bytes", "\x1b[M 3", "*q", {charKey('q')}},
+    {"older form cut before its M", "\x1b[", "M 3*q", {charKey('q')}},
+    {"older form, a control in the rest", "\x1b[M", " \x03", {KeyCode::CtrlC}},
+    {"SGR cut before its <", "\x1b[", "<0;27;10Mq", {charKey('q')}},
+    {"SGR cut after its <", "\x1b[<", "0;27;10Mq", {charKey('q')}},
+    {"SGR cut in its numbers", "\x1b[<0;2", "2;10Mq", {charKey('q')}},
+    {"SGR release cut before its m", "\x1b[<0;27;10", "mq", {charKey('q')}},
+    {"overlong SGR cut", "\x1b[<0;1111111111111111111", "1;1Mq", {charKey('q')}},
+    {"SGR, a letter in the rest", "\x1b[<0;2", "x", {charKey('x')}},
+    {"Esc [ cut, then a key", "\x1b[", "x", {charKey('x')}},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, CutReports, ::testing::ValuesIn(CutCases));
 
 TEST(KeyDecoder, CountsClicksFromWhereTheScreenStands)
 {

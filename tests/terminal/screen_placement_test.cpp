@@ -9,18 +9,22 @@ struct SettingCase {
     const char* text;  // KESTORA_SCREEN
     bool centred;
     bool mayResize;
+    bool bright;
 };
 
 // clang-format off
 const SettingCase SettingCases[] = {
-    {"",                  true,  true},
-    {"corner",            false, true},
-    {"noresize",          true,  false},
-    {"corner,noresize",   false, false},
-    {" noresize  corner", false, false},
-    {"centre",            true,  true},   // a word it does not know changes nothing
-    {"corners",           true,  true},
-    {"Corner",            true,  true},   // the words are lower case
+    {"",                  true,  true,  false},
+    {"corner",            false, true,  false},
+    {"noresize",          true,  false, false},
+    {"corner,noresize",   false, false, false},
+    {" noresize  corner", false, false, false},
+    {"bright",            true,  true,  true},
+    {"noresize,bright",   true,  false, true},
+    {"centre",            true,  true,  false},  // a word it does not know changes nothing
+    {"corners",           true,  true,  false},
+    {"Corner",            true,  true,  false},  // the words are lower case
+    {"brighter",          true,  true,  false},
 };
 // clang-format on
 
@@ -31,6 +35,7 @@ TEST_P(Settings, AreReadFromTheWords)
     const ScreenPlacement placement = ScreenPlacement::fromText(GetParam().text);
     EXPECT_EQ(placement.centred, GetParam().centred);
     EXPECT_EQ(placement.mayResize, GetParam().mayResize);
+    EXPECT_EQ(placement.bright, GetParam().bright);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenPlacement, Settings, ::testing::ValuesIn(SettingCases));

@@ -92,9 +92,23 @@ file_size_limit() {
     [ "$(stat -c %s "$WORK/LPT1")" = 200 ] || { echo "the printer file holds $(stat -c %s "$WORK/LPT1") bytes" >&2; return 1; }
 }
 
+# A count as the program's lines group it: 1,093.
+grouped() { sed -e ':a' -e 's/\B[0-9]\{3\}\>/,&/' -e 'ta' <<<"$1"; }
+
+# print_a_loan_and_leave: the loan printed, back at the menu and out through the farewell.
+print_a_loan_and_leave() {
+    print_a_loan || return 1
+    tmx_wait_row 18 'Enter Selection: \[0\]' 10 || return 1
+    tmx_keys Escape
+    tmx_wait_text 'I hoped this software package' 10 || return 1
+    tmx_keys Space
+}
+
 # With KESTORA_PRINTER empty the printer is LPT1 in the current folder. Through the menu and out
 # without printing, no LPT1 is left and nothing is said; a printed loan report makes LPT1, and
-# the line after it names the bytes it holds and its path from the root.
+# the line after it names the bytes it holds and its path from the root. A second printing run
+# appends to it, and its line says how many of the bytes are its own and that the first run's
+# are still there.
 default_lpt1() {
     local here
     here=$(cd "$WORK" && pwd -P)
@@ -109,15 +123,18 @@ default_lpt1() {
     [ ! -e "$WORK/LPT1" ] || { echo "a run that printed nothing left LPT1" >&2; return 1; }
 
     start_with "''" || return 1
-    print_a_loan || return 1
-    tmx_wait_row 18 'Enter Selection: \[0\]' 10 || return 1
-    tmx_keys Escape
-    tmx_wait_text 'I hoped this software package' 10 || return 1
-    tmx_keys Space
+    print_a_loan_and_leave || return 1
     grep -q 'The payments will be:    840.85' "$WORK/LPT1" || { echo "the loan report is not in LPT1" >&2; return 1; }
-    local bytes
-    bytes=$(stat -c %s "$WORK/LPT1" | sed -e ':a' -e 's/\B[0-9]\{3\}\>/,&/' -e 'ta')
-    ends_normally "kestora: printed $bytes bytes to \"$here/LPT1\"; for a PDF of its pages: kestora --pdf $here/LPT1 out.pdf"
+    local first second
+    first=$(stat -c %s "$WORK/LPT1")
+    ends_normally "kestora: printed $(grouped "$first") bytes to \"$here/LPT1\"; for a PDF of its pages: kestora --pdf $here/LPT1 out.pdf; for its figures: kestora --csv $here/LPT1 out.csv" || return 1
+
+    start_with "''" || return 1
+    print_a_loan_and_leave || return 1
+    tmx_wait_exit 10 >/dev/null
+    second=$(($(stat -c %s "$WORK/LPT1") - first))
+    [ "$(grep -c 'The payments will be:    840.85' "$WORK/LPT1")" = 2 ] || { echo "LPT1 does not hold both reports" >&2; return 1; }
+    ends_normally "kestora: printed $(grouped "$second") bytes to \"$here/LPT1\" after the $(grouped "$first") bytes it already held, which are still in it (remove the file to start afresh); for a PDF of all its pages: kestora --pdf $here/LPT1 out.pdf; for its figures: kestora --csv $here/LPT1 out.csv"
 }
 
 check "no LPT1 without printing, and where a printed report went" default_lpt1

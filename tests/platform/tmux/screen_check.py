@@ -11,6 +11,7 @@ Attribute bytes are compared as the terminal must show them in the given colour 
   sixteen  16 colours: the bright foreground as colours 8-15
   eight    8 colours: the bright foreground as bold
   mono     no colours: a lit background as reverse video, the bright bit as bold
+"+bright" after sixteen or eight (KESTORA_SCREEN=bright) first lights the foreground colours 1-7.
 Blink (bit 7) is blink in every mode. Code 0 (shown as U+2400 in the text form) is a blank.
 
   screen_check.py compare GOLDEN MODE [--cursor R,C] [--outside] [--origin R,C] [--blanks-by-background]
@@ -54,6 +55,10 @@ class Style:
 
 def expected_style(attr, mode):
     fg, bg, blink = attr & 0x0F, (attr >> 4) & 7, bool(attr & 0x80)
+    if mode.endswith("+bright"):
+        mode = mode[:-len("+bright")]
+        if mode != "mono" and fg != 0:
+            fg |= 8
     if mode == "sixteen":
         return Style(PC_TO_ANSI[fg & 7] + (fg & 8), PC_TO_ANSI[bg], False, blink, False)
     if mode == "eight":

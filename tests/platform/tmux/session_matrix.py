@@ -25,7 +25,7 @@ import screen_check  # noqa: E402
 
 ROWS, COLS = 25, 80
 KEYS = ("  "
-        "11000\r100\r3\r6\r10\r1\r2000NY" + " " * 10 +    # savings, pausing at each of 10 years
+        "11000\r100\r3\r6\r101\r2000NY" + " " * 11 +   # savings, pausing at each of 10 years
         "2100000\r9.5\r\r30M N"                           # a loan payment
         "3100000\r9.5\r840.85\r1\r1990MNY" + " " * 31 +   # amortization, pausing at each year end
         "\r ")                                            # the menu's Enter, then the farewell

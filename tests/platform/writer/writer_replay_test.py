@@ -52,7 +52,7 @@ SESSIONS = [
     # 100,000 at 9.5 % paid off with 840.85 a month from January 1990, not printed, pausing at
     # each of the 30 year ends; then the closing prompt, Enter at the menu and the farewell.
     ("30-year amortization", "  3100000\r9.5\r840.85\r1\r1990MNY" + " " * 31 + "\r "),
-    ("savings projection", "  11000\r100\r3\r6\r10\r1\r2000NY" + " " * 10 + "\r "),
+    ("savings projection", "  11000\r100\r3\r6\r101\r2000NY" + " " * 11 + "\r "),
     ("palette", ""),
 ]
 
@@ -66,6 +66,11 @@ CASES = [(term, colours, locale, no_color, ROWS, COLS, "")
 CASES += [("xterm-256color", "sixteen", "C.UTF-8", False, 30, 100, ""), ("screen", "eight", "C", False, 27, 81, ""),
           ("linux", "eight", "C", True, 26, 90, ""), ("xterm-256color", "sixteen", "C.UTF-8", False, 40, 120, ""),
           ("screen", "eight", "C", False, 31, 87, "corner"), ("linux", "eight", "C.UTF-8", False, 40, 120, "corner")]
+# The dark foreground colours lit, in sixteen and eight colours, and without colours (no change).
+CASES += [("xterm-256color", "sixteen", "C.UTF-8", False, ROWS, COLS, "bright"),
+          ("linux", "eight", "C", False, ROWS, COLS, "bright"),
+          ("xterm-256color", "sixteen", "C.UTF-8", True, ROWS, COLS, "bright"),
+          ("screen", "eight", "C", False, 31, 87, "corner,bright")]
 
 PC_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
 # What each line-drawing glyph of the writer (terminal/cell_style.h, in its order from 1) is
@@ -142,12 +147,14 @@ def line_set(term):
 
 
 class Expectation:
-    def __init__(self, mode, utf8, lines, cols, left):
-        self.mode, self.utf8, self.lines, self.cols, self.left, self.known, self.rows = \
-            mode, utf8, lines, cols, left, {}, {}
+    def __init__(self, mode, utf8, lines, cols, left, bright):
+        self.mode, self.utf8, self.lines, self.cols, self.left, self.bright, self.known, self.rows = \
+            mode, utf8, lines, cols, left, bright, {}, {}
 
     def style(self, attr):
         fg, bg, blink = attr & 0x0F, (attr >> 4) & 7, bool(attr & 0x80)
+        if self.bright and self.mode != "monochrome" and fg != 0:
+            fg |= 8  # blue to light grey as their lit versions; black stays
         if self.mode == "sixteen":
             return (("bright" if fg & 8 else "") + PC_COLOURS[fg & 7], PC_COLOURS[bg], False, False, blink)
         if self.mode == "eight":
@@ -187,7 +194,8 @@ def run_case(helper, case):
     name = f"{term}, {locale}{', NO_COLOR' if no_color else ''}, {rows}x{cols}{', ' + placement if placement else ''}"
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": term, "LC_ALL": locale,
            "KESTORA_SCREEN": placement}
-    top, left = (0, 0) if placement == "corner" else ((rows - ROWS) // 2, (cols - COLS) // 2)
+    words = placement.split(",")
+    top, left = (0, 0) if "corner" in words else ((rows - ROWS) // 2, (cols - COLS) // 2)
     if no_color:
         env["NO_COLOR"] = "1"
     keys = [f"{label}={keys}" for label, keys in SESSIONS]
@@ -200,7 +208,7 @@ def run_case(helper, case):
     want_encoding = "utf8" if locale.endswith("UTF-8") else "ascii"
     if (mode, encoding) != (want_mode, want_encoding):
         return [f"{name}: painted in {mode} {encoding}, not {want_mode} {want_encoding}"]
-    expect = Expectation(mode, encoding == "utf8", line_set(term), cols, left)
+    expect = Expectation(mode, encoding == "utf8", line_set(term), cols, left, "bright" in words)
     bce = subprocess.run(["tput", "-T", term, "bce"]).returncode == 0
     shows = Seen()
 
@@ -251,10 +259,22 @@ def run_case(helper, case):
     return failures
 
 
+def replay_all(helper):
+    """The failures of every case, the cases side by side in a pool of processes where the
+    machine can make one: the pool's locks are POSIX semaphores, which need /dev/shm as a
+    tmpfs the user may write. Elsewhere the cases run one after another, in a few seconds."""
+    try:
+        pool = concurrent.futures.ProcessPoolExecutor(min(len(CASES), os.cpu_count() or 1))
+    except OSError as error:
+        print(f"the cases run one after another: no pool of processes here ({error.strerror})")
+        return sum((run_case(helper, case) for case in CASES), [])
+    with pool:
+        return sum(pool.map(run_case, [helper] * len(CASES), CASES), [])
+
+
 def main():
     helper = os.path.abspath(sys.argv[1])
-    with concurrent.futures.ProcessPoolExecutor(min(len(CASES), os.cpu_count() or 1)) as pool:
-        failures = sum(pool.map(run_case, [helper] * len(CASES), CASES), [])
+    failures = replay_all(helper)
     for failure in failures:
         print("FAIL", failure)
     if failures:

@@ -4,7 +4,8 @@
 //
 // Usage: writer_sessions ROWS COLS NAME=KEYS...
 //   ROWS COLS  the terminal's size (at least 25 x 80; the program's screen stands in its
-//              middle, or in its top left where KESTORA_SCREEN says "corner")
+//              middle, or in its top left where KESTORA_SCREEN says "corner"; its dark
+//              colours lit where it says "bright")
 //   NAME=KEYS  a session: KEYS typed at the virtual terminal ("\r" is Enter, every other byte
 //              its character's key) from the title to the farewell; the screens are those the
 //              program waited at. The name "palette" takes no keys: its screens are made here,
@@ -173,8 +174,9 @@ int main(int argc, char** argv)
         // One writer for each session, as one run of the program has; half way through, the
         // terminal is entered again and painted whole, as after a stop and a continue.
         auto writer = std::make_unique<TerminalWriter>();
-        writer->load(fd, mode, utf8);
-        writer->setSize(rows, cols, ScreenPlacement::fromEnvironment());
+        const ScreenPlacement placement = ScreenPlacement::fromEnvironment();
+        writer->load(fd, mode, utf8, placement.bright);
+        writer->setSize(rows, cols, placement);
         for (std::size_t i = 0; i < waits.size(); ++i) {
             const bool whole = i == 0 || i == waits.size() / 2;
             if (whole) writer->enter(false);

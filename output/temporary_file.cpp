@@ -1,4 +1,4 @@
-#include "pdf/temporary_file.h"
+#include "output/temporary_file.h"
 
 #include <fcntl.h>
 #include <limits.h>

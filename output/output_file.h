@@ -1,11 +1,12 @@
 #pragma once
-// Where the PDF goes, as the user means OUT:
-//   - "-": standard output, unless it is a terminal;
+// Where a converter's output (the PDF of --pdf, the tables of the exports) goes, as the user
+// means OUT:
+//   - "-": standard output, unless it is a terminal and the output is not plain text;
 //   - a regular file, new or existing, with no other hard link: a temporary file beside it,
 //     renamed over it once complete, so a failure leaves the old file as it was; an existing
 //     file keeps its permission bits and, where the program may, its owner and group;
-//   - a regular file with other hard links: written in place, so every link sees the new PDF,
-//     once the whole PDF is ready in a file without a name and its room on the disk is
+//   - a regular file with other hard links: written in place, so every link sees the new output,
+//     once the whole output is ready in a file without a name and its room on the disk is
 //     reserved, so that only a failure of the disk itself can leave it part written; so too a
 //     file the user may write in a folder the user may not;
 //   - a symbolic link: whatever it leads to, as above; the link stays, and a link to nothing
@@ -20,8 +21,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kestora {
+
+// What is written, as far as where it may go depends on it.
+struct OutputKind {
+    std::string_view shown = "a PDF";  // as a refusal names it
+    bool terminalShowsIt = false;      // plain text, which a terminal shows as it is
+};
 
 struct OutputPlan {
     enum class Way { StandardOutput, Replace, InPlace, Straight, Socket };
@@ -29,26 +37,39 @@ struct OutputPlan {
     std::string target;  // the file written, past any symbolic links
     bool existed = false;
     struct stat was {};  // the target as it was, when it existed
+    OutputKind kind;
 };
 
 // Where OUT (as given, "-" for standard output) goes; nullopt with `error` set to the reason
 // (after "cannot write OUT: ") when it cannot be written, empty when OUT is the printer
 // stream's own file `input`.
-std::optional<OutputPlan> planOutput(const std::string& out, const struct stat& input, std::string& error);
+std::optional<OutputPlan> planOutput(const std::string& out, const OutputKind& kind, const struct stat& input,
+                                     std::string& error);
 
-// The PDF's bytes to where the plan says, as they come: the file, device or socket is opened
-// (the temporary file made) at the first bytes, so a run that writes nothing touches nothing.
-class PdfOutput {
+// What a converter writes its output's bytes into, as they come.
+class ByteSink {
 public:
-    explicit PdfOutput(OutputPlan plan) : plan_(std::move(plan)) {}
-    ~PdfOutput();
-    PdfOutput(const PdfOutput&) = delete;
-    PdfOutput& operator=(const PdfOutput&) = delete;
+    virtual ~ByteSink() = default;
+    // False when the bytes cannot be taken; the sink's owner says why. A sink that has failed
+    // takes nothing more.
+    virtual bool write(std::string_view bytes) = 0;
+};
 
-    bool write(std::string_view bytes);
+// The output's bytes to where the plan says, as they come: the file, device or socket is
+// opened (the temporary file made) at the first bytes, so a run that writes nothing touches
+// nothing.
+class OutputFile final : public ByteSink {
+public:
+    explicit OutputFile(OutputPlan plan) : plan_(std::move(plan)) {}
+    ~OutputFile() override;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool write(std::string_view bytes) override;
     // All is written: the temporary file becomes OUT, or is copied into it.
     bool commit();
-    // The reason of the last failure.
+    // Whether a write has failed, and why.
+    bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
 private:

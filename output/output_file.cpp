@@ -1,4 +1,4 @@
-#include "pdf/pdf_output.h"
+#include "output/output_file.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pdf/temporary_file.h"
+#include "output/temporary_file.h"
 
 namespace kestora {
 
@@ -63,7 +63,7 @@ int connectTo(const std::string& path)
     return fd;
 }
 
-// The PDF for a file written in place is held until it is complete in a file with no name,
+// The output for a file written in place is held until it is complete in a file with no name,
 // which nothing can leave behind: on the target's file system where it can be, so that the
 // room it takes is the room the target needs, else in the folder for temporary files.
 int holdingFile(const std::string& folder)
@@ -75,7 +75,7 @@ int holdingFile(const std::string& folder)
     fd = ::open(elsewhere.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     // A file system without nameless files: a named one, its name removed at once.
-    std::string pattern = elsewhere + "/.kestora-pdf.XXXXXX";
+    std::string pattern = elsewhere + "/.kestora-out.XXXXXX";
     fd = temporary_file::create(pattern);
     if (fd >= 0) temporary_file::remove();
     return fd;
@@ -83,17 +83,19 @@ int holdingFile(const std::string& folder)
 
 }  // namespace
 
-std::optional<OutputPlan> planOutput(const std::string& out, const struct stat& input, std::string& error)
+std::optional<OutputPlan> planOutput(const std::string& out, const OutputKind& kind, const struct stat& input,
+                                     std::string& error)
 {
     OutputPlan plan;
+    plan.kind = kind;
     if (out == StandardStream) {
         // A PDF's compressed bytes on a terminal show nothing, and some of them would be taken
         // for the terminal's commands.
-        if (::isatty(STDOUT_FILENO)) {
-            error = "it is a terminal, which cannot show a PDF";
+        if (!kind.terminalShowsIt && ::isatty(STDOUT_FILENO)) {
+            error = "it is a terminal, which cannot show " + std::string(kind.shown);
             return std::nullopt;
         }
-        // `--pdf in - >> in` would read the PDF it is writing.
+        // `--pdf in - >> in` would read the output it is writing.
         if (::fstat(STDOUT_FILENO, &plan.was) == 0 && S_ISREG(plan.was.st_mode) && sameFile(plan.was, input)) {
             error.clear();
             return std::nullopt;
@@ -159,13 +161,13 @@ std::optional<OutputPlan> planOutput(const std::string& out, const struct stat& 
     }
 }
 
-PdfOutput::~PdfOutput()
+OutputFile::~OutputFile()
 {
     if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
     if (temporary_) temporary_file::remove();
 }
 
-bool PdfOutput::fail(int error)
+bool OutputFile::fail(int error)
 {
     error_ = reason(error);
     if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
@@ -175,7 +177,7 @@ bool PdfOutput::fail(int error)
     return false;
 }
 
-bool PdfOutput::open()
+bool OutputFile::open()
 {
     opened_ = true;
     switch (plan_.way) {
@@ -212,20 +214,20 @@ bool PdfOutput::open()
     return ::fchmod(fd_, 0666 & ~mask) == 0 || fail(errno);
 }
 
-bool PdfOutput::write(std::string_view bytes)
+bool OutputFile::write(std::string_view bytes)
 {
     if (!opened_ && !open()) return false;
     if (fd_ < 0) return false;
     return writeAll(fd_, bytes) || fail(errno);
 }
 
-bool PdfOutput::copyInPlace()
+bool OutputFile::copyInPlace()
 {
     const off_t size = ::lseek(fd_, 0, SEEK_END);
     if (size < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return fail(errno);
     int target = ::open(plan_.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (target < 0) return fail(errno);
-    // The room first: a disk or a file-size limit too small for the PDF refuses it here, before
+    // The room first: a disk or a file-size limit too small for the output refuses it here, before
     // a byte of the old file is overwritten. A file system that cannot reserve room is written
     // all the same.
     bool ok = ::fallocate(target, 0, 0, size) == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
@@ -251,7 +253,7 @@ bool PdfOutput::copyInPlace()
     return true;
 }
 
-bool PdfOutput::commit()
+bool OutputFile::commit()
 {
     if (!opened_ || fd_ < 0) return false;
     if (plan_.way == OutputPlan::Way::StandardOutput) return true;

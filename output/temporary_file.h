@@ -1,5 +1,5 @@
 #pragma once
-// The temporary file beside OUT while the PDF is written into it. No way the command ends
+// The temporary file beside OUT while a converter's output is written into it. No way the command ends
 // leaves it behind: SIGINT, SIGTERM and SIGHUP remove it before the program ends with the
 // signal's own status, a file-size limit is a write error (SIGXFSZ is ignored) rather than the
 // end of the program, and a shortage of memory removes it too.
