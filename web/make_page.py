@@ -14,6 +14,17 @@ def script(text):
     return text.replace("</script", "<\\/script")
 
 
+def classic_script(module):
+    """xterm.js's ES module as a classic script: the module's one export becomes a global, and
+    its own top-level names stay inside a function, where they meet no other script's. (The
+    module build is a third smaller than the one made for loaders, which also wraps itself.)"""
+    exported = re.compile(r"export\s*\{\s*([\w$]+)\s+as\s+Terminal\s*\}\s*;?")
+    if len(exported.findall(module)) != 1 or "import" in re.sub(r"[\w$]import|import[\w$]", "", module):
+        raise SystemExit("make_page.py: xterm.mjs is not the single-export module this page expects")
+    body = exported.sub(lambda m: f"globalThis.Terminal = {m.group(1)};", module)
+    return '(function () {\n"use strict";\n' + body + "\n})();\n"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the program's JavaScript (kestora.js)")
@@ -27,7 +38,7 @@ def main():
     parts = {
         "/*XTERM_CSS*/": read(modules / "@xterm/xterm/css/xterm.css"),
         "/*PAGE_CSS*/": read(page / "page.css"),
-        "/*XTERM_JS*/": script(read(modules / "@xterm/xterm/lib/xterm.js")),
+        "/*XTERM_JS*/": script(classic_script(read(modules / "@xterm/xterm/lib/xterm.mjs"))),
         "/*PAKO_JS*/": script(read(modules / "pako/dist/pako_deflate.min.js")),
         "/*PAGE_JS*/": script(read(page / "page.js")),
         "/*PROGRAM_JS*/": script(read(args.program)),

@@ -24,8 +24,11 @@ add_executable(kestora web/page_main.cpp web/web_paper_size.cpp web/zlib_over_pa
 target_include_directories(kestora PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/web/zlib)
 target_link_libraries(kestora PRIVATE kestora_app kestora_web kestora_pdf)
 
+# Optimised across the whole program (-flto): fewer calls left between its parts, each of which
+# costs more here than natively (a call that may throw goes out to JavaScript and back, and
+# Asyncify checks around it); it made the 720-payment schedule a third faster.
 foreach(target kestora_runtime kestora_app kestora_terminal kestora_paper kestora_pdf kestora_web kestora)
-  target_compile_options(${target} PRIVATE ${KESTORA_WEB_OPTIONS} -O3)
+  target_compile_options(${target} PRIVATE ${KESTORA_WEB_OPTIONS} -O3 -flto)
 endforeach()
 
 # Asyncify lets the program wait for a key as it does on the terminal, in the middle of its own
@@ -34,7 +37,7 @@ endforeach()
 set(KESTORA_WEB_EXPORTS _main _kestora_printout _kestora_printout_size _kestora_make_pdf _kestora_pdf_bytes
     _kestora_pdf_size _kestora_paper_names _malloc _free)
 list(JOIN KESTORA_WEB_EXPORTS "," KESTORA_WEB_EXPORT_LIST)
-target_link_options(kestora PRIVATE -fexceptions -O3 -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072
+target_link_options(kestora PRIVATE -fexceptions -O3 -flto -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072
                     -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
                     -sEXPORTED_FUNCTIONS=${KESTORA_WEB_EXPORT_LIST}
                     -sEXPORTED_RUNTIME_METHODS=callMain,UTF8ToString,stringToUTF8)
@@ -47,6 +50,6 @@ add_custom_command(
           --program $<TARGET_FILE_DIR:kestora>/kestora.js --modules ${KESTORA_WEB_NODE_MODULES}
           --page ${CMAKE_CURRENT_SOURCE_DIR}/web --out ${CMAKE_CURRENT_BINARY_DIR}/kestora.html
   DEPENDS kestora web/make_page.py web/page.html web/page.js web/page.css
-          ${KESTORA_WEB_NODE_MODULES}/@xterm/xterm/lib/xterm.js ${KESTORA_WEB_NODE_MODULES}/pako/dist/pako_deflate.min.js
+          ${KESTORA_WEB_NODE_MODULES}/@xterm/xterm/lib/xterm.mjs ${KESTORA_WEB_NODE_MODULES}/pako/dist/pako_deflate.min.js
   VERBATIM)
 add_custom_target(kestora_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kestora.html)
