@@ -1,40 +1,42 @@
 #include "export/csv_tables.h"
 
+#include <span>
+
 namespace kestora {
 
 namespace {
 
+// The column names are constant arrays, not vectors: nothing is allocated before main, where a
+// start with too little memory could not be told as a shortage of memory.
 // clang-format off
-const std::vector<std::string_view> AmortizationTable = {
+constexpr std::string_view AmortizationTable[] = {
     "number", "month", "year", "old balance", "payment", "additional payment", "interest paid",
     "applied principal", "new balance"};
-const std::vector<std::string_view> AmortizationTotals = {
+constexpr std::string_view AmortizationTotals[] = {
     "paid this year", "interest paid this year", "paid to date", "interest paid to date"};
-const std::vector<std::string_view> SavingsTable = {"year", "month", "balance"};
-const std::vector<std::string_view> SavingsTotalNames = {
+constexpr std::string_view SavingsTable[] = {"year", "month", "balance"};
+constexpr std::string_view SavingsTotalNames[] = {
     "initial deposit", "deposit total", "total deposit", "ending account balance"};
 // clang-format on
 
-const std::vector<std::string_view>& tableOf(ReportKind kind)
+std::span<const std::string_view> tableOf(ReportKind kind)
 {
-    static const std::vector<std::string_view> none;
     switch (kind) {
     case ReportKind::Amortization: return AmortizationTable;
     case ReportKind::Savings: return SavingsTable;
     case ReportKind::LoanPayment: break;
     }
-    return none;
+    return {};
 }
 
-const std::vector<std::string_view>& totalsOf(ReportKind kind)
+std::span<const std::string_view> totalsOf(ReportKind kind)
 {
-    static const std::vector<std::string_view> none;
     switch (kind) {
     case ReportKind::Amortization: return AmortizationTotals;
     case ReportKind::Savings: return SavingsTotalNames;
     case ReportKind::LoanPayment: break;
     }
-    return none;
+    return {};
 }
 
 // A field as RFC 4180 writes it: in quotes, its quotes doubled, when it holds a comma, a quote
@@ -68,7 +70,7 @@ std::string cell(const PrintedFigure& figure) { return figure.text; }
 
 std::vector<std::string_view> CsvTables::columnsOf(ReportKind kind)
 {
-    std::vector<std::string_view> names = tableOf(kind);
+    std::vector<std::string_view> names(tableOf(kind).begin(), tableOf(kind).end());
     names.insert(names.end(), totalsOf(kind).begin(), totalsOf(kind).end());
     names.insert(names.end(), inputNames(kind).begin(), inputNames(kind).end());
     return names;

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "output/temporary_file.h"
 
@@ -26,16 +27,18 @@ constexpr std::size_t FirstRow = 4;
 constexpr std::size_t ChartRowStep = 18;
 constexpr double NarrowestColumn = 12;
 
+// Constant arrays, not vectors: nothing is allocated before main, where a start with too little
+// memory could not be told as a shortage of memory.
 // clang-format off
-const std::vector<std::string_view> AmortizationColumns = {
+constexpr std::string_view AmortizationColumns[] = {
     "number", "month", "year", "old balance", "payment", "additional payment", "interest paid",
     "applied principal", "new balance", "paid to date", "interest paid to date"};
 enum AmortizationColumn : std::uint16_t {
     Number, Month, Year, OldBalance, Payment, Addition, Interest, Principal, NewBalance, PaidToDate, InterestToDate};
-const std::vector<std::string_view> SavingsColumns = {"year", "month", "balance"};
-const std::vector<std::string_view> SavingsTotalNames = {
+constexpr std::string_view SavingsColumns[] = {"year", "month", "balance"};
+constexpr std::string_view SavingsTotalNames[] = {
     "initial deposit", "deposit total", "total deposit", "ending account balance"};
-const std::vector<std::string_view> YearColumns = {"year", "interest paid", "applied principal"};
+constexpr std::string_view YearColumns[] = {"year", "interest paid", "applied principal"};
 // clang-format on
 
 std::string_view sheetKind(ReportKind kind)
@@ -48,15 +51,14 @@ std::string_view sheetKind(ReportKind kind)
     return "Savings";
 }
 
-const std::vector<std::string_view>& tableColumns(ReportKind kind)
+std::span<const std::string_view> tableColumns(ReportKind kind)
 {
-    static const std::vector<std::string_view> none;
     switch (kind) {
     case ReportKind::Amortization: return AmortizationColumns;
     case ReportKind::Savings: return SavingsColumns;
     case ReportKind::LoanPayment: break;
     }
-    return none;
+    return {};
 }
 
 double valueOf(const std::string& text)
@@ -158,13 +160,13 @@ void XlsxWorkbook::beginReport(std::size_t number, ReportKind kind)
     }
     // Every column as wide as the widest name it holds, and no narrower than a figure.
     const std::vector<std::string_view>& inputs = inputNames(kind);
-    const std::vector<std::string_view>& table = tableColumns(kind);
-    const std::size_t columns = std::max({inputs.size(), table.size(), SavingsTotalNames.size()});
+    const std::span<const std::string_view> table = tableColumns(kind);
+    const std::size_t columns = std::max({inputs.size(), table.size(), std::size(SavingsTotalNames)});
     for (std::size_t c = 0; c < columns; ++c) {
         std::size_t widest = 0;
         if (c < inputs.size()) widest = std::max(widest, inputs[c].size());
         if (c < table.size()) widest = std::max(widest, table[c].size());
-        if (kind == ReportKind::Savings && c < SavingsTotalNames.size())
+        if (kind == ReportKind::Savings && c < std::size(SavingsTotalNames))
             widest = std::max(widest, SavingsTotalNames[c].size());
         check(worksheet_set_column(sheet_, col(c), col(c), std::max(NarrowestColumn, double(widest) + 2), nullptr));
     }
@@ -193,7 +195,7 @@ void XlsxWorkbook::inputs(const ReportInputs& inputs)
                                                                            : savings;
     for (std::size_t c = 0; c < inputs.figures.size() && c < styles.size(); ++c)
         put(InputFiguresRow, c, inputs.figures[c], styles[c]);
-    const std::vector<std::string_view>& table = tableColumns(kind_);
+    const std::span<const std::string_view> table = tableColumns(kind_);
     for (std::size_t c = 0; c < table.size(); ++c)
         check(worksheet_write_string(sheet_, row(HeaderRow), col(c), std::string(table[c]).c_str(), bold_));
     if (!table.empty()) worksheet_freeze_panes(sheet_, row(FirstRow), 0);
@@ -250,7 +252,7 @@ void XlsxWorkbook::savingsTotals(const SavingsTotals& totals)
 {
     if (sheet_ == nullptr) return;
     const std::size_t names = ++row_;
-    for (std::size_t c = 0; c < SavingsTotalNames.size(); ++c)
+    for (std::size_t c = 0; c < std::size(SavingsTotalNames); ++c)
         check(worksheet_write_string(sheet_, row(names), col(c), std::string(SavingsTotalNames[c]).c_str(), bold_));
     const PrintedFigure* figures[] = {&totals.initialDeposit, &totals.depositTotal, &totals.totalDeposit,
                                       &totals.endingBalance};
@@ -278,7 +280,7 @@ void XlsxWorkbook::endReport()
     if (kind_ == ReportKind::Amortization && !years_.empty()) {
         // Each year's interest and principal, a row a year below the table, for its chart.
         const std::size_t header = row_ + 1;
-        for (std::size_t c = 0; c < YearColumns.size(); ++c)
+        for (std::size_t c = 0; c < std::size(YearColumns); ++c)
             check(worksheet_write_string(sheet_, row(header), col(c), std::string(YearColumns[c]).c_str(), bold_));
         std::size_t r = header + 1;
         for (const YearRow& year : years_) {
