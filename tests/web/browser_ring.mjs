@@ -34,6 +34,8 @@ const SKIP = 77;
 // How long one wait may take in the page: a 360-payment schedule on a loaded machine included.
 let WAIT_MS = 30000;
 const PAPERS = ["letter", "a4"];
+// The clicks on the fields are made in a larger window, where the page has scaled its screen up.
+const VIEWPORTS = { "click loan fields": { width: 1700, height: 1000 } };
 
 function options(argv) {
   const given = { only: null, selfCheck: false };
@@ -131,7 +133,7 @@ function differences(want, got) {
 
 // A page of its own for each session, as a user's fresh visit: any request but the file
 // itself (and what the page makes within itself) is refused and remembered.
-async function openPage(browser, url, before) {
+async function openPage(browser, url, before, viewport = { width: 1024, height: 768 }) {
   const page = await browser.newPage();
   const stray = [];
   const problems = [];
@@ -145,7 +147,7 @@ async function openPage(browser, url, before) {
     }
   });
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  await page.setViewport({ width: 1024, height: 768 });
+  await page.setViewport(viewport);
   if (before) await page.evaluateOnNewDocument(before.script, before.value);
   await page.goto(url, { waitUntil: "load" });
   await page.evaluate(() => window.kestora.ready);
@@ -227,7 +229,8 @@ async function checkPdf(page, printout, kestora, folder, failures) {
 async function replay(browser, session, target) {
   const failures = [];
   const notes = [`${session.waits.length} waits`];
-  const { page, stray, problems } = await openPage(browser, target.url, target.before && target.before(session));
+  const { page, stray, problems } =
+    await openPage(browser, target.url, target.before && target.before(session), VIEWPORTS[session.name]);
   try {
     const keys = session.keys.map(hexBytes);
     const waits = session.waits;
@@ -423,7 +426,8 @@ async function main() {
       }
       // Each flaw in a session that shows it: the ring must fail there.
       const flaws = [["cell", "golden shell"], ["colour", "golden shell"], ["cursor", "golden loan"],
-                     ["printout", "printed loan"], ["click", "click menu lines"], ["ahead", "ahead loan"]];
+                     ["printout", "printed loan"], ["click", "click menu lines"], ["ahead", "ahead loan"],
+                     ["request", "title and menu"]];
       for (const [flaw, name] of flaws) {
         const caught = await ring(browser, sessions.filter((s) => s.name === name), withFlaw(flaw), true);
         if (caught.failed === 1) {
