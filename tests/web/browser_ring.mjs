@@ -14,7 +14,8 @@
 //   node browser_ring.mjs --self-check --sessions BROWSER_SESSIONS [--key-probe PATH]
 //       the ring on stand_in.html, which draws the dump itself: clean it must pass, and with
 //       each of its flaws it must fail
-//   --only NAME  one session ("keys": the key table alone, "again": the end and Start again)
+//   --only NAME  one session ("keys": the key table alone, "again": the end and
+//                Start again, "drawing": keys typed while a long schedule is shown)
 //   --key-probe PATH  key_probe, built with em++ (PATH.js, run on Node) or natively: the key table
 //
 // Exit status 0 when everything passed, 1 otherwise, 77 (with one line) where Chromium or
@@ -156,8 +157,14 @@ async function openPage(browser, url, before, viewport = { width: 1024, height: 
 
 async function whenWait(page, n) {
   const reached = page.evaluate((count) => window.kestora.whenWait(count).then(() => true), n);
-  const late = new Promise((resolve) => setTimeout(() => resolve(false), WAIT_MS));
-  return Promise.race([reached, late]);
+  reached.catch(() => {});  // a page closed while it never came
+  let timer;
+  const late = new Promise((resolve) => { timer = setTimeout(() => resolve(false), WAIT_MS); });
+  try {
+    return await Promise.race([reached, late]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 async function exitStatus(page) {
@@ -345,6 +352,40 @@ async function checkKeys(browser, target, probe, session, gaps) {
   return { failures: [...failures, ...problems], known };
 }
 
+// Keys typed while the page computes and draws: the key that starts a long schedule, then the
+// rest as soon as the page gives the browser a turn, while the schedule is being shown. When
+// they arrive is the browser's affair, so the number of waits may differ; what the run ends on,
+// its status and its printout may not.
+async function checkTypedWhileDrawing(browser, target, session) {
+  const failures = [];
+  const { page, stray, problems } = await openPage(browser, target.url);
+  try {
+    const keys = session.keys.map(hexBytes);
+    for (let i = 0; i <= session.aheadFrom; ++i) {
+      if (!(await whenWait(page, i + 1))) throw new Error(`the page did not reach wait ${i}`);
+      await typeKey(page, keys[i]);
+    }
+    const busy = await page.evaluate((rest) => {
+      const before = window.kestora.waits;
+      window.kestora.type(Uint8Array.from(rest));
+      return window.kestora.exitStatus === null && window.kestora.waits === before;
+    }, Array.from(Buffer.concat(keys.slice(session.aheadFrom + 1))));
+    const status = await exitStatus(page);
+    if (status !== session.status) failures.push(`exit status: want ${session.status}, page ${status}`);
+    const ended = differences({ ...session.final, cursorVisible: null }, await page.evaluate(readScreen));
+    if (ended.length) failures.push("the screen the program ended on:", ...ended.map((l) => `  ${l}`));
+    const printout = Buffer.from(await page.evaluate(() => Array.from(window.kestora.printout())));
+    if (!printout.equals(hexBytes(session.printout))) failures.push("the printout differs from the terminal build's");
+    if (!busy) failures.push("the keys came only once the program waited again: nothing was typed while it drew");
+  } catch (error) {
+    failures.push(error.message);
+  } finally {
+    await page.close();
+  }
+  for (const url of stray) failures.push(`request that leaves the page: ${url}`);
+  return [...failures, ...problems];
+}
+
 // After the farewell the page shows the exit status and a button to start again: the status
 // shown is the program's, and the button brings the title back, as a new run of the program.
 async function checkAgain(browser, target, session) {
@@ -427,6 +468,13 @@ async function main() {
     if (!given.selfCheck) {
       const target = { url: pathToFileURL(path.resolve(given.page)).href, kestora: given.kestora };
       let { passed, failed } = await ring(browser, sessions, target, false);
+      const schedule = all.find((s) => s.name === "ahead long schedule");
+      if (!given.only || given.only === "drawing") {
+        const drawing = await checkTypedWhileDrawing(browser, target, schedule);
+        if (drawing.length) ++failed;
+        else ++passed;
+        report(passed + failed, "keys typed while a long schedule is shown", drawing);
+      }
       const shell = all.find((s) => s.name === "golden shell");
       if (!given.only || given.only === "again") {
         const again = await checkAgain(browser, target, shell);

@@ -75,6 +75,8 @@ std::vector<std::string> operator+(std::vector<std::string> keys, const std::vec
     return keys;
 }
 
+constexpr std::string_view LongScheduleKeys = "  39999999.99\r1\r\r1\r1988MNN \r ";
+
 // The sessions that only this ring types. The golden screens are those the program's tests
 // hold, reached by the same keys as there.
 std::vector<Script> ownScripts()
@@ -109,6 +111,10 @@ std::vector<Script> ownScripts()
         {"ahead shell", k("  0 "), 0, {}},
         {"ahead loan", k(test::LoanReportKeys), 2, {}},
         {"ahead schedule", k(test::ScheduleReportKeys), test::ScheduleReportKeys.size() - 4, {}},
+        // 9,999,999.99 at 0 % paid 1.00 a month from 1988, shown without pauses until the
+        // schedule stops at the year 9999: long enough for keys typed at once to come while
+        // the page still computes.
+        {"ahead long schedule", k(LongScheduleKeys), LongScheduleKeys.size() - 4, {}},
     };
     // clang-format on
 }
