@@ -24,7 +24,7 @@ int namelessFile()
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     std::string pattern = folder + "/.kestora-tables.XXXXXX";
-    fd = temporary_file::create(pattern);
+    fd = temporary_file::createNamed(pattern);
     if (fd >= 0) temporary_file::remove();
     return fd;
 }

@@ -109,7 +109,7 @@ bool XlsxWorkbook::open()
     const char* temporaries = std::getenv("TMPDIR");
     path_ = std::string(temporaries != nullptr && *temporaries != '\0' ? temporaries : "/tmp") +
             "/.kestora-workbook.XXXXXX";
-    const int fd = temporary_file::create(path_);
+    const int fd = temporary_file::createNamed(path_);
     if (fd < 0) {
         error_ = std::strerror(errno);
         path_.clear();

@@ -1,6 +1,7 @@
 #include "output/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -27,6 +28,13 @@ std::string folderOf(const std::string& path)
 }
 
 std::string reason(int error) { return std::strerror(error); }
+
+// A PDF's compressed bytes on a terminal show nothing, and some of them would be taken for the
+// terminal's commands.
+std::string terminalRefusal(const OutputKind& kind)
+{
+    return "it is a terminal, which cannot show " + std::string(kind.shown);
+}
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -76,9 +84,20 @@ int holdingFile(const std::string& folder)
     if (fd >= 0) return fd;
     // A file system without nameless files: a named one, its name removed at once.
     std::string pattern = elsewhere + "/.kestora-out.XXXXXX";
-    fd = temporary_file::create(pattern);
+    fd = temporary_file::createNamed(pattern);
     if (fd >= 0) temporary_file::remove();
     return fd;
+}
+
+// In a sticky folder (/tmp, a shared folder of mode 1777) only the file's owner, the folder's
+// owner and the superuser may rename over a file: for anyone else the rename at the end would
+// fail after the whole conversion, so the file is written in place from the start.
+bool renameIsRefusedInSticky(const char* folder, const struct stat& file)
+{
+    struct stat there {};
+    if (::stat(folder, &there) != 0 || (there.st_mode & S_ISVTX) == 0) return false;
+    const uid_t user = ::geteuid();
+    return user != 0 && file.st_uid != user && there.st_uid != user;
 }
 
 }  // namespace
@@ -89,10 +108,8 @@ std::optional<OutputPlan> planOutput(const std::string& out, const OutputKind& k
     OutputPlan plan;
     plan.kind = kind;
     if (out == StandardStream) {
-        // A PDF's compressed bytes on a terminal show nothing, and some of them would be taken
-        // for the terminal's commands.
         if (!kind.terminalShowsIt && ::isatty(STDOUT_FILENO)) {
-            error = "it is a terminal, which cannot show " + std::string(kind.shown);
+            error = terminalRefusal(kind);
             return std::nullopt;
         }
         // `--pdf in - >> in` would read the output it is writing.
@@ -143,16 +160,19 @@ std::optional<OutputPlan> planOutput(const std::string& out, const OutputKind& k
         // in a folder the user may not is written in place, as any program that writes a file
         // would.
         std::string folder = folderOf(plan.target);
-        if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
-            if (plan.existed && errno == EACCES && ::access(plan.target.c_str(), W_OK) == 0) {
-                plan.way = OutputPlan::Way::InPlace;
-                return plan;
-            }
-            error = reason(errno);
-            return std::nullopt;
+        const char* folderPath = folder.empty() ? "." : folder.c_str();
+        int refusal = ::access(folderPath, W_OK | X_OK) == 0 ? 0 : errno;
+        if (refusal == 0 && plan.existed && renameIsRefusedInSticky(folderPath, plan.was)) refusal = EPERM;
+        if (refusal == 0) {
+            plan.way = OutputPlan::Way::Replace;
+            return plan;
         }
-        plan.way = OutputPlan::Way::Replace;
-        return plan;
+        if (plan.existed && (refusal == EACCES || refusal == EPERM) && ::access(plan.target.c_str(), W_OK) == 0) {
+            plan.way = OutputPlan::Way::InPlace;
+            return plan;
+        }
+        error = reason(refusal);
+        return std::nullopt;
     }
     switch (type) {
     case S_IFDIR: error = reason(EISDIR); return std::nullopt;
@@ -167,9 +187,11 @@ OutputFile::~OutputFile()
     if (temporary_) temporary_file::remove();
 }
 
-bool OutputFile::fail(int error)
+bool OutputFile::fail(int error) { return fail(reason(error)); }
+
+bool OutputFile::fail(std::string why)
 {
-    error_ = reason(error);
+    error_ = std::move(why);
     if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
     fd_ = -1;
     if (temporary_) temporary_file::remove();
@@ -184,7 +206,10 @@ bool OutputFile::open()
     case OutputPlan::Way::StandardOutput: fd_ = STDOUT_FILENO; return true;
     case OutputPlan::Way::Straight:
         fd_ = ::open(plan_.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        return fd_ >= 0 || fail(errno);
+        if (fd_ < 0) return fail(errno);
+        // Which device is a terminal only the device itself can say, once open.
+        if (!plan_.kind.terminalShowsIt && ::isatty(fd_)) return fail(terminalRefusal(plan_.kind));
+        return true;
     case OutputPlan::Way::Socket: fd_ = connectTo(plan_.target); return fd_ >= 0 || fail(errno);
     case OutputPlan::Way::Replace:
     case OutputPlan::Way::InPlace: break;
@@ -193,10 +218,7 @@ bool OutputFile::open()
         fd_ = holdingFile(folderOf(plan_.target));
         return fd_ >= 0 || fail(errno);
     }
-    std::string::size_type slash = plan_.target.rfind('/');
-    std::string name = slash == std::string::npos ? plan_.target : plan_.target.substr(slash + 1);
-    std::string temporary = folderOf(plan_.target) + "." + name + ".XXXXXX";
-    fd_ = temporary_file::create(temporary);
+    fd_ = temporary_file::createFor(plan_.target);
     if (fd_ < 0) return fail(errno);
     temporary_ = true;
     if (plan_.existed) {
@@ -227,6 +249,16 @@ bool OutputFile::copyInPlace()
     if (size < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return fail(errno);
     int target = ::open(plan_.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (target < 0) return fail(errno);
+    // Two writers in place one after the other, never into each other: the last one's output
+    // is the file's, whole. (Each writer's own output is complete before it waits here.)
+    while (::flock(target, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        // A file system without locks is written all the same, as before locks were taken.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EBADF) break;
+        int failure = errno;
+        ::close(target);
+        return fail(failure);
+    }
     // The room first: a disk or a file-size limit too small for the output refuses it here, before
     // a byte of the old file is overwritten. A file system that cannot reserve room is written
     // all the same.
@@ -260,9 +292,8 @@ bool OutputFile::commit()
     if (plan_.way == OutputPlan::Way::InPlace) return copyInPlace();
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return fail(errno);
-    if (plan_.way != OutputPlan::Way::Replace) return true;
-    if (!temporary_file::renameTo(plan_.target)) return fail(errno);
+    if (plan_.way != OutputPlan::Way::Replace) return (::close(fd) == 0 || errno == EINTR) || fail(errno);
+    if (!temporary_file::closeAndRenameTo(fd, plan_.target)) return fail(errno);
     temporary_ = false;
     return true;
 }

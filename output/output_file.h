@@ -2,18 +2,21 @@
 // Where a converter's output (the PDF of --pdf, the tables of the exports) goes, as the user
 // means OUT:
 //   - "-": standard output, unless it is a terminal and the output is not plain text;
-//   - a regular file, new or existing, with no other hard link: a temporary file beside it,
-//     renamed over it once complete, so a failure leaves the old file as it was; an existing
+//   - a regular file, new or existing, with no other hard link: a temporary file beside it
+//     (nameless until then, where the file system allows), renamed over it once complete, so a failure leaves the old file as it was; an existing
 //     file keeps its permission bits and, where the program may, its owner and group;
 //   - a regular file with other hard links: written in place, so every link sees the new output,
 //     once the whole output is ready in a file without a name and its room on the disk is
-//     reserved, so that only a failure of the disk itself can leave it part written; so too a
-//     file the user may write in a folder the user may not;
+//     reserved, so that only a failure of the disk itself can leave it part written, and under
+//     a lock on the file, so that of two writers at once the last one's output is the file's;
+//     so too a file the user may write in a folder the user may not, or another user's file
+//     in a sticky folder (such as /tmp), where the rename would be refused;
 //   - a symbolic link: whatever it leads to, as above; the link stays, and a link to nothing
 //     makes the file it names;
 //   - a character or block device or a named pipe: written straight into, opened write-only
-//     without being made or cut short, as standard output is; a socket: connected to and
-//     written into; nothing is renamed over any of them;
+//     without being made or cut short, as standard output is (a terminal is refused as there,
+//     once open, before anything is written); a socket: connected to and written into;
+//     nothing is renamed over any of them;
 //   - a directory, or the very file the printer stream is read from (by any path or link):
 //     refused before anything is written.
 #include <sys/stat.h>
@@ -75,6 +78,7 @@ public:
 private:
     bool open();
     bool fail(int error);
+    bool fail(std::string why);
     bool copyInPlace();
 
     OutputPlan plan_;

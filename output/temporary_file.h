@@ -1,8 +1,12 @@
 #pragma once
-// The temporary file beside OUT while a converter's output is written into it. No way the command ends
-// leaves it behind: SIGINT, SIGTERM and SIGHUP remove it before the program ends with the
-// signal's own status, a file-size limit is a write error (SIGXFSZ is ignored) rather than the
-// end of the program, and a shortage of memory removes it too.
+// The temporary file beside OUT while a converter's output is written into it. No way the
+// command ends leaves it behind. Where the file system has files without a name (O_TMPFILE) it
+// has none until it is complete, and its name is given and renamed over OUT with every signal
+// held back, so not even SIGKILL leaves it. Elsewhere it is named at once, and every signal
+// that would end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1 and
+// all the others whose default is to end it) removes it before the program ends by that
+// signal, as it would have without the file; a file-size limit is a write error (SIGXFSZ is
+// ignored) rather than the end of the program; a shortage of memory removes it too.
 #include <string>
 
 namespace kestora::temporary_file {
@@ -10,13 +14,23 @@ namespace kestora::temporary_file {
 // Once, before any temporary file is made.
 void guardAgainstSignals();
 
+// A new file for writing, to be renamed to `target` once complete: in the target's folder,
+// nameless where the file system allows. -1 with errno set when it cannot be made.
+int createFor(const std::string& target);
+
 // A new file from `pattern` (ending in XXXXXX, replaced by its name), open for writing, or -1
 // with errno set. It is removed by a signal from the moment it exists.
-int create(std::string& pattern);
+int createNamed(std::string& pattern);
 
-// Renamed to `target`: no signal comes between the rename and the end of the guard. False with
-// errno set when the rename fails; the file is still there then.
-bool renameTo(const std::string& target);
+// The name beside `target` that its temporary file takes: "." before the name, six letters
+// after it, the name cut short (at a character's start) where the whole would be longer than
+// the folder takes (`longest` bytes).
+std::string nameBeside(const std::string& target, long longest);
+
+// The file made last, open as `fd`, is closed (a late write error tells there) and becomes
+// `target`: no signal comes between giving it its name (for a nameless one) and the rename.
+// False with errno set when it cannot; a named file is still there then, for remove().
+bool closeAndRenameTo(int fd, const std::string& target);
 
 // Removed now, as after a failure; nothing when there is none. Safe in a signal handler.
 void remove();

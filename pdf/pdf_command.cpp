@@ -1,5 +1,6 @@
 #include "pdf/pdf_command.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "pdf/paper_size.h"
 #include "pdf/pdf_writer.h"
 #include "pdf/printer_paper.h"
+#include "runtime/grouped_count.h"
 #include "runtime/visible_text.h"
 
 namespace kestora {
@@ -27,12 +29,16 @@ bool takePaper(std::string_view name, std::optional<PaperSize>& paper)
 void warnOfWhatWasNotDrawn(const PrinterPaper& paper, Conversion& conversion, bool now)
 {
     std::vector<std::string> lines;
-    if (paper.ignoredBytes() > 0)
-        lines.push_back(std::to_string(paper.ignoredBytes()) + " bytes in " + conversion.inName() +
-                        " are not text, blank, CR, LF, BS or FF and were ignored");
-    if (paper.beyondRightEdge() > 0)
-        lines.push_back(std::to_string(paper.beyondRightEdge()) + " characters in " + conversion.inName() +
-                        " lie right of column 80 and were not drawn");
+    const std::uint64_t ignored = paper.ignoredBytes();
+    if (ignored > 0)
+        lines.push_back(grouped(ignored) + (ignored == 1 ? " byte in " : " bytes in ") + conversion.inName() +
+                        (ignored == 1 ? " is not text, blank, CR, LF, BS or FF and was ignored"
+                                      : " are not text, blank, CR, LF, BS or FF and were ignored"));
+    const std::uint64_t beyond = paper.beyondRightEdge();
+    if (beyond > 0)
+        lines.push_back(grouped(beyond) + (beyond == 1 ? " character in " : " characters in ") + conversion.inName() +
+                        (beyond == 1 ? " lies right of column 80 and was not drawn"
+                                     : " lie right of column 80 and were not drawn"));
     for (std::string& line : lines) {
         if (now) Conversion::say(line);
         else conversion.warnAfterwards(std::move(line));

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "runtime/errors.h"
+#include "runtime/grouped_count.h"
 #include "runtime/visible_text.h"
 
 namespace kestora {
@@ -81,18 +82,6 @@ std::string fromRoot(const std::string& path)
     std::string whole = here;
     if (whole.back() != '/') whole += '/';
     return whole + path;
-}
-
-// 1234567 as "1,234,567", the way the program shows amounts.
-std::string grouped(std::uint64_t n)
-{
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
 }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }

@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +75,8 @@ struct Outcome {
     std::string err;
 };
 
+struct OutputCase;
+
 class PdfCommand : public ScratchFolderTest {
 protected:
     // The system's paper is letter for every run, whatever this machine's is, unless a test
@@ -88,6 +97,9 @@ protected:
     std::string paperConf_;
 
     fs::path at(const std::string& name) const { return dir_ / name; }
+
+    // Each case's OUT written, then what is where afterwards.
+    void expectOutputs(std::span<const OutputCase> cases);
 
     // The printer file of a whole run that types `keys` after the title screens.
     std::string print(const std::string& keysAfterTitle)
@@ -453,10 +465,6 @@ const OutputCase Outputs[] = {
      "in out.pdf real.pdf"},
     {"a dangling symbolic link makes its target", "mkdir d && ln -s d/new.pdf out.pdf", "in out.pdf", 0, "",
      "d/new.pdf", nullptr, "test -L out.pdf && test -f d/new.pdf", "d in out.pdf"},
-    {"a character device is written straight into", "mknod null c 1 3", "in null", 0, "", nullptr, nullptr,
-     "test -c null", "in null"},
-    {"a full device is a write error and stays a device", "mknod full c 1 7", "in full", 1,
-     "kestora: cannot write full: No space left on device\n", nullptr, nullptr, "test -c full", "full in"},
     {"a named pipe is written into for its reader", "mkfifo pipe && { { cat pipe > part && mv part received; } & }",
      "in pipe && for i in $(seq 100); do test -f received && break; sleep 0.05; done", 0, "", "received", nullptr,
      "test -p pipe", "in pipe received"},
@@ -481,6 +489,17 @@ const OutputCase Outputs[] = {
      "test \"$(stat -c %h:%a out.pdf)\" = 2:640 && cmp -s out.pdf other.pdf", "in other.pdf out.pdf"},
 };
 
+// Private copies of the nodes of /dev/null and /dev/full in the test's folder.
+const OutputCase DeviceOutputs[] = {
+    {"a character device is written straight into", "mknod null c 1 3", "in null", 0, "", nullptr, nullptr,
+     "test -c null", "in null"},
+    {"a full device is a write error and stays a device", "mknod full c 1 7", "in full", 1,
+     "kestora: cannot write full: No space left on device\n", nullptr, nullptr, "test -c full", "full in"},
+};
+
+// Making a device node, or a file of another user, takes the superuser.
+constexpr const char* NeedsRoot = "needs root: it makes device nodes and other users' files";
+
 std::vector<std::string> words(const std::string& text)
 {
     std::vector<std::string> out;
@@ -489,9 +508,9 @@ std::vector<std::string> words(const std::string& text)
     return out;
 }
 
-TEST_F(PdfCommand, OutIsWrittenAsTheUserMeansIt)
+void PdfCommand::expectOutputs(std::span<const OutputCase> cases)
 {
-    for (const OutputCase& c : Outputs) {
+    for (const OutputCase& c : cases) {
         TearDown();
         SetUp();
         ASSERT_EQ(run(std::string("printf 'A\\r\\f' > in") + (*c.setup ? " && " : "") + c.setup).status, 0) << c.what;
@@ -505,6 +524,185 @@ TEST_F(PdfCommand, OutIsWrittenAsTheUserMeansIt)
         EXPECT_EQ(run(c.check).status, 0) << c.what << ": " << c.check;
         EXPECT_EQ(files(), words(c.files)) << c.what << ": no temporary file is left";
     }
+}
+
+// The files the process has open, by the paths they were opened at; a file without a name is
+// "…/#1234 (deleted)" in its folder.
+std::vector<fs::path> openFiles(pid_t process)
+{
+    std::vector<fs::path> open;
+    std::error_code failed;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", failed)) {
+        fs::path file = fs::read_symlink(entry.path(), failed);
+        if (!failed) open.push_back(std::move(file));
+    }
+    return open;
+}
+
+// Whether the process has a file of `folder` open other than `except`: the temporary file it
+// writes, with a name or without one.
+bool writesIn(pid_t process, const fs::path& folder, const fs::path& except)
+{
+    for (const fs::path& file : openFiles(process))
+        if (file.parent_path() == folder && file != except) return true;
+    return false;
+}
+
+TEST_F(PdfCommand, OutIsWrittenAsTheUserMeansIt) { expectOutputs(Outputs); }
+
+TEST_F(PdfCommand, ADeviceIsWrittenStraightIntoAsItIs)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << NeedsRoot;
+    expectOutputs(DeviceOutputs);
+}
+
+// A terminal named by its path: a private copy of the node of /dev/tty (the controlling
+// terminal of whoever opens it), opened by the program in a session whose controlling terminal
+// is a pseudo-terminal of the test's own. It is refused once open, before a byte of the PDF
+// reaches the terminal.
+TEST_F(PdfCommand, ATerminalNamedByItsPathIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << NeedsRoot;
+    ASSERT_EQ(run("printf 'A\\r\\f' > in").status, 0);
+    ASSERT_EQ(::mknod(at("tty").c_str(), S_IFCHR | 0600, ::makedev(5, 0)), 0) << std::strerror(errno);
+    int terminal = -1;
+    int program = -1;
+    ASSERT_EQ(::openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
+    const std::string err = at(".err").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::chdir(dir_.c_str()) != 0 || errFd < 0 || ::setsid() < 0 || ::ioctl(program, TIOCSCTTY, 0) != 0 ||
+            ::dup2(errFd, STDERR_FILENO) < 0)
+            ::_exit(126);
+        ::execl(KESTORA_PROGRAM, KESTORA_PROGRAM, "--pdf", "in", "tty", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int raw = 0;
+    ASSERT_EQ(::waitpid(child, &raw, 0), child);
+    pollfd shown{terminal, POLLIN, 0};
+    const int arrived = ::poll(&shown, 1, 200);
+    ::close(program);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_EQ(contents(err), "kestora: cannot write tty: it is a terminal, which cannot show a PDF\n");
+    fs::remove(err);
+    EXPECT_EQ(arrived, 0) << "nothing reached the terminal";
+    EXPECT_EQ(files(), std::vector<std::string>({"in", "tty"}));
+}
+
+// The temporary name is OUT's name and eight bytes more: the longest names the folder takes
+// (255 bytes here) work all the same, new or over an existing file; a longer one is the
+// folder's own refusal.
+TEST_F(PdfCommand, OutNamesAsLongAsTheFolderTakesWork)
+{
+    for (std::size_t length : {248, 251, 255}) {
+        for (const char* existing : {"", " && echo old > "}) {
+            TearDown();
+            SetUp();
+            const std::string name = std::string(length - 4, 'n') + ".pdf";
+            const std::string what = std::to_string(length) + " bytes" + (*existing ? ", existing" : ", new");
+            ASSERT_EQ(run("printf 'A\\r\\f' > in" + (*existing ? existing + name : "")).status, 0) << what;
+            Outcome o = kestora("in " + name);
+            EXPECT_EQ(o.status, 0) << what;
+            EXPECT_EQ(o.err, "") << what;
+            EXPECT_EQ(contents(at(name)).substr(0, 5), "%PDF-") << what;
+            EXPECT_EQ(files(), std::vector<std::string>({"in", name})) << what;
+        }
+    }
+    TearDown();
+    SetUp();
+    ASSERT_EQ(run("printf 'A\\r\\f' > in").status, 0);
+    Outcome o = kestora("in " + std::string(252, 'n') + ".pdf");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.err.ends_with(": File name too long\n")) << o.err;
+    EXPECT_EQ(files(), std::vector<std::string>({"in"}));
+}
+
+// Writers in place (OUT has another hard link) take a lock on OUT, so two at once never write
+// into each other: a run waits while another writer holds the file, then writes its PDF whole;
+// and of two runs at once, again and again, the file is one of the two PDFs whole, the one
+// written last, in which qpdf finds nothing wrong.
+TEST_F(PdfCommand, WritersInPlaceTakeTurnsAndTheLastPdfIsWhole)
+{
+    const std::string program = quoted(KESTORA_PROGRAM);
+    ASSERT_EQ(run("for i in $(seq 3000); do printf 'First run, sheet %05d\\r\\f' $i; done > a && "
+                  "for i in $(seq 3000); do printf 'Other run, sheet %05d\\r\\f' $i; done > b && " +
+                  program + " --pdf a a.pdf && " + program +
+                  " --pdf b b.pdf && echo old > out.pdf && ln out.pdf other.pdf")
+                  .status,
+              0);
+
+    const int held = ::open(at("out.pdf").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+        ::execl(KESTORA_PROGRAM, KESTORA_PROGRAM, "--pdf", "a", "out.pdf", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until the run has its PDF ready and OUT open to write it (or has ended without waiting).
+    int raw = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 10000 && ended == 0; ++wait) {
+        ended = ::waitpid(child, &raw, WNOHANG);
+        const std::vector<fs::path> open = openFiles(child);
+        if (ended == 0 && std::find(open.begin(), open.end(), at("out.pdf")) != open.end()) break;
+        ::usleep(1000);
+    }
+    if (ended == 0) ::usleep(100000);
+    EXPECT_EQ(contents(at("out.pdf")), "old\n") << "nothing is written while another writer holds the file";
+    ::close(held);
+    if (ended == 0) {
+        ASSERT_EQ(::waitpid(child, &raw, 0), child);
+    }
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_EQ(contents(at("out.pdf")), contents(at("a.pdf"))) << "then it is written whole";
+
+    constexpr int Rounds = 12;
+    int whole = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        Outcome o = run(program + " --pdf a out.pdf & first=$!; " + program +
+                        " --pdf b out.pdf; second=$?; wait $first && test $second = 0");
+        EXPECT_EQ(o.status, 0) << "round " << round << ": " << o.err;
+        const bool checked = run("qpdf --check out.pdf").status == 0;
+        const std::string pdf = contents(at("out.pdf"));
+        if (checked && (pdf == contents(at("a.pdf")) || pdf == contents(at("b.pdf"))) &&
+            pdf == contents(at("other.pdf")))
+            ++whole;
+    }
+    EXPECT_EQ(whole, Rounds) << "rounds that left one PDF whole";
+    EXPECT_EQ(files(), std::vector<std::string>({"a", "a.pdf", "b", "b.pdf", "other.pdf", "out.pdf"}));
+}
+
+// Another user's file that this user may write, in a sticky folder (mode 1777, as /tmp): only
+// its owner may rename over it, so it is written in place from the start, and stays that
+// user's file.
+TEST_F(PdfCommand, AnotherUsersFileInAStickyFolderIsWrittenInPlace)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << NeedsRoot;
+    ASSERT_EQ(run("chmod 755 . && printf 'A\\r\\f' > in && chmod 644 in && mkdir -m 1777 shared && "
+                  "echo old > shared/out.pdf && chown 1234:1234 shared/out.pdf && chmod 666 shared/out.pdf")
+                  .status,
+              0);
+    struct stat before {};
+    ASSERT_EQ(::stat(at("shared/out.pdf").c_str(), &before), 0);
+    Outcome o =
+        run("setpriv --reuid=4321 --regid=4321 --clear-groups " + quoted(KESTORA_PROGRAM) + " --pdf in shared/out.pdf");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(contents(at("shared/out.pdf")).substr(0, 5), "%PDF-");
+    struct stat after {};
+    ASSERT_EQ(::stat(at("shared/out.pdf").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(after.st_uid, 1234u) << "its owner's still";
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    std::vector<std::string> shared;
+    for (const auto& entry : fs::directory_iterator(at("shared"))) shared.push_back(entry.path().filename());
+    EXPECT_EQ(shared, std::vector<std::string>({"out.pdf"})) << "no temporary file is left";
 }
 
 TEST_F(PdfCommand, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile)
@@ -549,17 +747,21 @@ TEST_F(PdfCommand, APdfIsNotWrittenOnATerminal)
 }
 
 // The program is stopped while it writes: its input is a named pipe fed a thousand sheets and
-// held open, so the PDF is part written into its temporary file when the signal comes.
+// held open, so the PDF is part written into its temporary file when the signal comes. Every
+// signal whose default is to end the program, SIGKILL too: it ends by that signal, and no file
+// is left beside OUT, neither the temporary file nor a core dump.
 TEST_F(PdfCommand, ASignalWhileThePdfIsWrittenLeavesNoTemporaryFile)
 {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM,
+                       SIGPROF, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX, SIGKILL}) {
         TearDown();
         SetUp();
         ASSERT_EQ(run("mkfifo in").status, 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            const struct rlimit noCore {};
+            if (::chdir(dir_.c_str()) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0) ::_exit(126);
             ::execl(KESTORA_PROGRAM, KESTORA_PROGRAM, "--pdf", "in", "out.pdf", static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -570,7 +772,7 @@ TEST_F(PdfCommand, ASignalWhileThePdfIsWrittenLeavesNoTemporaryFile)
         ASSERT_EQ(::write(feed, sheets.data(), sheets.size()), static_cast<ssize_t>(sheets.size()));
         bool writing = false;
         for (int wait = 0; wait < 500 && !writing; ++wait) {
-            for (const std::string& name : files()) writing = writing || name.starts_with(".out.pdf.");
+            writing = writesIn(child, dir_, at("in"));
             if (!writing) ::usleep(10000);
         }
         EXPECT_TRUE(writing) << strsignal(signal) << ": the temporary file is being written";
@@ -596,7 +798,7 @@ TEST_F(PdfCommand, TooLittleMemoryIsAPdfOrOneLineAndStatusTwo)
         Outcome o = run(std::string("prlimit --as=") + limit + " " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf");
         if (o.status == 127 && o.err.find("error while loading shared libraries") != std::string::npos) continue;
         if (o.status == 0) {
-            EXPECT_EQ(o.err, "kestora: 3000 characters in in lie right of column 80 and were not drawn\n") << limit;
+            EXPECT_EQ(o.err, "kestora: 3,000 characters in in lie right of column 80 and were not drawn\n") << limit;
             EXPECT_EQ(contents(at("out.pdf")).substr(0, 5), "%PDF-") << limit;
             EXPECT_EQ(files(), std::vector<std::string>({"in", "out.pdf"})) << limit;
         } else {
@@ -607,14 +809,37 @@ TEST_F(PdfCommand, TooLittleMemoryIsAPdfOrOneLineAndStatusTwo)
     }
 }
 
+// Counted as the printer's lines count their bytes: grouped by thousands, one in the singular.
+struct UndrawnCase {
+    const char* make;  // a shell command that writes the stream to standard output
+    const char* err;
+    const char* text;  // the PDF's text, as pdftotext lays it out
+};
+
+const UndrawnCase Undrawn[] = {
+    {"printf 'A\\001B\\033\\r\\f'", "kestora: 2 bytes in in are not text, blank, CR, LF, BS or FF and were ignored\n",
+     "AB\n\f"},
+    {"printf 'A\\001B\\r\\f'", "kestora: 1 byte in in is not text, blank, CR, LF, BS or FF and was ignored\n",
+     "AB\n\f"},
+    {"printf 'A'; head -c 1234 /dev/zero; printf 'B\\r\\f'",
+     "kestora: 1,234 bytes in in are not text, blank, CR, LF, BS or FF and were ignored\n", "AB\n\f"},
+    {"printf '%081d\\r\\f' 0", "kestora: 1 character in in lies right of column 80 and was not drawn\n",
+     "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n\f"},
+    {"printf 'A'; head -c 20971519 /dev/zero | tr '\\0' X; printf '\\r\\f'",
+     "kestora: 20,971,440 characters in in lie right of column 80 and were not drawn\n", nullptr},
+};
+
 TEST_F(PdfCommand, BytesThePrinterDoesNotPrintAreCountedAndTheRestConverted)
 {
-    ASSERT_EQ(run("printf 'A\\001B\\033\\r\\f' > in").status, 0);
-    Outcome o = kestora("in out.pdf");
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "kestora: 2 bytes in in are not text, blank, CR, LF, BS or FF and were ignored\n");
-    Outcome text = run("pdftotext -layout out.pdf -");
-    EXPECT_EQ(text.out, "AB\n\f");
+    for (const UndrawnCase& c : Undrawn) {
+        ASSERT_EQ(run(std::string("{ ") + c.make + "; } > in").status, 0) << c.make;
+        Outcome o = kestora("in out.pdf");
+        EXPECT_EQ(o.status, 0) << c.make;
+        EXPECT_EQ(o.err, c.err) << c.make;
+        if (c.text) {
+            EXPECT_EQ(run("pdftotext -layout out.pdf -").out, c.text) << c.make;
+        }
+    }
 }
 
 // Streams of every shape: many sheets, one endless line, one line overprinted again and again.
@@ -628,7 +853,7 @@ struct ShapeCase {
 const ShapeCase Shapes[] = {
     {"32,768 sheets, past one node of a page tree", "yes 'A' | head -n 32768 | sed 's/$/\\r\\f/'", "32768", ""},
     {"a line of 2 MB", "head -c 2000000 /dev/zero | tr '\\0' X", "1",
-     "kestora: 1999920 characters in in lie right of column 80 and were not drawn\n"},
+     "kestora: 1,999,920 characters in in lie right of column 80 and were not drawn\n"},
     {"20,000 overprints of one line", "yes 'The quick brown fox' | head -n 20000 | tr '\\n' '\\r'", "1", ""},
 };
 
