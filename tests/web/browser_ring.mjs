@@ -14,7 +14,7 @@
 //   node browser_ring.mjs --self-check --sessions BROWSER_SESSIONS [--key-probe PATH]
 //       the ring on stand_in.html, which draws the dump itself: clean it must pass, and with
 //       each of its flaws it must fail
-//   --only NAME  one session ("keys": the key table alone)
+//   --only NAME  one session ("keys": the key table alone, "again": the end and Start again)
 //   --key-probe PATH  key_probe, built with em++ (PATH.js, run on Node) or natively: the key table
 //
 // Exit status 0 when everything passed, 1 otherwise, 77 (with one line) where Chromium or
@@ -345,6 +345,38 @@ async function checkKeys(browser, target, probe, session, gaps) {
   return { failures: [...failures, ...problems], known };
 }
 
+// After the farewell the page shows the exit status and a button to start again: the status
+// shown is the program's, and the button brings the title back, as a new run of the program.
+async function checkAgain(browser, target, session) {
+  const failures = [];
+  const { page, stray, problems } = await openPage(browser, target.url);
+  try {
+    for (let i = 0; i < session.keys.length; ++i) {
+      if (!(await whenWait(page, i + 1))) throw new Error(`the page did not reach wait ${i}`);
+      await typeKey(page, hexBytes(session.keys[i]));
+    }
+    if ((await exitStatus(page)) !== session.status) failures.push("the run did not end with its status");
+    const shown = await page.evaluate(() => {
+      const end = document.getElementById("end");
+      return end && !end.hidden ? document.getElementById("status").textContent : null;
+    });
+    if (shown !== String(session.status)) failures.push(`the page shows the exit status ${shown}, want ${session.status}`);
+    await Promise.all([page.waitForNavigation(), page.click("#again")]);
+    await page.evaluate(() => window.kestora.ready);
+    if (!(await whenWait(page, 1))) failures.push("after Start again the page reached no key wait");
+    else {
+      const found = differences(session.waits[0], await page.evaluate(readScreen));
+      if (found.length) failures.push("after Start again:", ...found.map((l) => `  ${l}`));
+    }
+  } catch (error) {
+    failures.push(error.message);
+  } finally {
+    await page.close();
+  }
+  for (const url of stray) failures.push(`request that leaves the page: ${url}`);
+  return [...failures, ...problems];
+}
+
 function report(number, name, failures) {
   if (failures.length) console.log(`not ok ${number} - ${name}\n${failures.map((l) => `# ${l}`).join("\n")}`);
   else console.log(`ok ${number} - ${name}`);
@@ -395,6 +427,13 @@ async function main() {
     if (!given.selfCheck) {
       const target = { url: pathToFileURL(path.resolve(given.page)).href, kestora: given.kestora };
       let { passed, failed } = await ring(browser, sessions, target, false);
+      const shell = all.find((s) => s.name === "golden shell");
+      if (!given.only || given.only === "again") {
+        const again = await checkAgain(browser, target, shell);
+        if (again.length) ++failed;
+        else ++passed;
+        report(passed + failed, "the exit status shown, and Start again", again);
+      }
       if (given.keyProbe && (!given.only || given.only === "keys")) {
         const keys = await checkKeys(browser, target, probeCommand(given.keyProbe), all[0], PAGE_GAPS);
         if (keys.failures.length) ++failed;
