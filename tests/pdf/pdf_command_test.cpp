@@ -24,6 +24,7 @@
 #include "app/modules.h"
 #include "runtime/printer_device.h"
 #include "runtime/runtime.h"
+#include "tests/support/device_node.h"
 #include "tests/support/printer_page.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/virtual_terminal.h"
@@ -453,10 +454,6 @@ const OutputCase Outputs[] = {
      "in out.pdf real.pdf"},
     {"a dangling symbolic link makes its target", "mkdir d && ln -s d/new.pdf out.pdf", "in out.pdf", 0, "",
      "d/new.pdf", nullptr, "test -L out.pdf && test -f d/new.pdf", "d in out.pdf"},
-    {"a character device is written straight into", "mknod null c 1 3", "in null", 0, "", nullptr, nullptr,
-     "test -c null", "in null"},
-    {"a full device is a write error and stays a device", "mknod full c 1 7", "in full", 1,
-     "kestora: cannot write full: No space left on device\n", nullptr, nullptr, "test -c full", "full in"},
     {"a named pipe is written into for its reader", "mkfifo pipe && { { cat pipe > part && mv part received; } & }",
      "in pipe && for i in $(seq 100); do test -f received && break; sleep 0.05; done", 0, "", "received", nullptr,
      "test -p pipe", "in pipe received"},
@@ -503,6 +500,37 @@ TEST_F(PdfCommand, OutIsWrittenAsTheUserMeansIt)
         }
         EXPECT_EQ(contents(at("in")), c.inAfter ? c.inAfter : "A\r\f") << c.what << ": IN";
         EXPECT_EQ(run(c.check).status, 0) << c.what << ": " << c.check;
+        EXPECT_EQ(files(), words(c.files)) << c.what << ": no temporary file is left";
+    }
+}
+
+// A character device is written straight into and stays the device it was: private nodes like
+// the machine's /dev/null and /dev/full, named after them, which only root may make.
+TEST_F(PdfCommand, OutAPrivateDeviceIsWrittenStraightInto)
+{
+    struct DeviceCase {
+        const char* what;
+        const char* device;  // the machine's device under /dev the node is like, and its name
+        int status;
+        const char* err;
+        const char* files;
+    };
+    const DeviceCase devices[] = {
+        {"a character device is written straight into", "null", 0, "", "in null"},
+        {"a full device is a write error and stays a device", "full", 1,
+         "kestora: cannot write full: No space left on device\n", "full in"},
+    };
+    for (const DeviceCase& c : devices) {
+        TearDown();
+        SetUp();
+        const std::string node = at(c.device).string();
+        if (std::string why = makeDeviceLike(node, c.device); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_EQ(run("printf 'A\\r\\f' > in").status, 0) << c.what;
+        Outcome o = kestora(std::string("in ") + c.device);
+        EXPECT_EQ(o.status, c.status) << c.what;
+        EXPECT_EQ(o.err, c.err) << c.what;
+        EXPECT_EQ(contents(at("in")), "A\r\f") << c.what << ": IN";
+        EXPECT_TRUE(isDeviceLike(node, c.device)) << c.what << ": still the device";
         EXPECT_EQ(files(), words(c.files)) << c.what << ": no temporary file is left";
     }
 }
