@@ -26,7 +26,7 @@ bool takePaper(std::string_view name, std::optional<PaperSize>& paper)
 {
     paper = paperNamed(name);
     if (paper) return true;
-    return refuseUsage("unknown paper '" + visibleText(name) + "' (known: " + knownPaperNames() + ")");
+    return refuseUsage("unknown paper " + quotedText(name, '\'') + " (known: " + knownPaperNames() + ")");
 }
 
 // What the stream held that is not on the pages, once they are made: a run that fails says
