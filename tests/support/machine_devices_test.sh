@@ -5,9 +5,9 @@
 #   - a device's path as a whole quoted string ("/dev/null", '/dev/tty'), the form in which a
 #     path is handed to a printer, a command or a program a test starts;
 #   - in a shell script, a device's path as a word of its own outside a redirection (a script's
-#     own output thrown away with >/dev/null aims nothing at the device);
-#   - mknod with the numbers written out, which are one machine's: a private node takes them
-#     from the machine's device with stat.
+#     own output thrown away with >/dev/null aims nothing at the device).
+# A private node made by mknod in a scratch folder is the way, whether its numbers are read
+# from the machine's device or written out (Linux fixes those of null, full, zero and tty).
 #
 #   bash machine_devices_test.sh
 set -u
@@ -26,7 +26,6 @@ found=$(
     sources | xargs -0 grep -nP "([\"'])$DEVICE\\1"
     # Comment lines aside; the path preceded by blanks, not by < or > (and their blank).
     scripts | xargs -0 grep -nP "^(?!\\s*#).*(?<![<>])(?<![<>]\\s)(?:^|(?<=\\s))$DEVICE(?=\\s|\$)"
-    sources | xargs -0 grep -nP 'mknod\s+\S+\s+c\s+[0-9]'
 )
 if [ -n "$found" ]; then
     echo "FAIL these lines aim at the machine's own device nodes; make a private node like it instead:"
