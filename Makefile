@@ -1,6 +1,7 @@
 # Thin wrapper over CMake: `make run` builds and launches KESTORA, `make test` builds and runs
 # every test, `make install` / `make uninstall` put the program in PREFIX and take it out again,
-# `make package` makes its Debian package. Each first installs the Debian packages it needs
+# `make package` makes its Debian package, `make web` the browser page build-web/kestora.html.
+# Each first installs the Debian packages it needs
 # (packaging/debian-packages, through packaging/deps.sh; DEPS=skip leaves that out).
 BUILD ?= build
 JOBS ?= $(shell nproc)

@@ -272,10 +272,11 @@ int Export::writeWorkbook(XlsxWorkbook& book)
 
 void Export::warn(const ReportReader& reader) const
 {
-    if (reader.unrecognisedLines() > 0)
-        say(std::to_string(reader.unrecognisedLines()) + " printed " +
-            (reader.unrecognisedLines() == 1 ? "line" : "lines") + " in " + shownIn() +
-            " belong to no report and were left out, the first on sheet " +
+    const std::size_t lines = reader.unrecognisedLines();
+    if (lines > 0)
+        say(std::to_string(lines) + (lines == 1 ? " printed line in " : " printed lines in ") + shownIn() +
+            (lines == 1 ? " belongs to no report and was left out, the first on sheet "
+                        : " belong to no report and were left out, the first on sheet ") +
             std::to_string(reader.firstUnrecognisedSheet()) + ", line " +
             std::to_string(reader.firstUnrecognisedLine()) + ": \"" + visibleText(reader.firstUnrecognised()) + "\"");
     if (reader.paper().ignoredBytes() > 0)

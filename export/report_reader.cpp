@@ -138,6 +138,19 @@ bool labelled(std::string_view line, std::size_t column, std::string_view label,
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// Whether a title stands at its columns, struck last there. A key prompt echoed to the printer
+// just before a report leaves the head on the title's line, so the title may share its line
+// with the prompt's remains: `alone` tells whether it has the line to itself.
+bool titled(std::string_view line, std::string_view title, bool& alone)
+{
+    if (line.size() < title.size()) return false;
+    // The title's blanks strike nothing: what lies under them shows through.
+    for (std::size_t i = 0; i < title.size(); ++i)
+        if (title[i] != ' ' && line[i] != title[i]) return false;
+    alone = line == title;
+    return true;
+}
+
 }  // namespace
 
 PrintedFigure figureOf(std::string_view field)
@@ -230,7 +243,13 @@ void ReportReader::readSheet(const PrintedSheet& sheet)
 
 void ReportReader::readLine(std::string_view line, std::size_t lineNumber)
 {
-    if (readTitle(line) || readInput(line) || readScheduleLine(line) || readTotalsLine(line) || readYearHeading(line) ||
+    bool alone = true;
+    if (readTitle(line, alone) || readScheduleTitle(line, alone)) {
+        // What else the title's line holds is no report's, and is told as such.
+        if (!alone) unrecognised(line, lineNumber);
+        return;
+    }
+    if (readInput(line) || readScheduleLine(line) || readTotalsLine(line) || readYearHeading(line) ||
         readMonthLine(line) || readSavingsTotalsLine(line))
         return;
     unrecognised(line, lineNumber);
@@ -245,12 +264,24 @@ void ReportReader::unrecognised(std::string_view line, std::size_t lineNumber)
     }
 }
 
-bool ReportReader::readTitle(std::string_view line)
+bool ReportReader::readTitle(std::string_view line, bool& alone)
 {
-    if (line == LoanTitle) begin(ReportKind::LoanPayment, Part::Inputs);
-    else if (line == AmortizationTitle) begin(ReportKind::Amortization, Part::Inputs);
-    else if (line == SavingsTitle) begin(ReportKind::Savings, Part::Inputs);
+    if (titled(line, LoanTitle, alone)) begin(ReportKind::LoanPayment, Part::Inputs);
+    else if (titled(line, AmortizationTitle, alone)) begin(ReportKind::Amortization, Part::Inputs);
+    else if (titled(line, SavingsTitle, alone)) begin(ReportKind::Savings, Part::Inputs);
     else return false;
+    return true;
+}
+
+bool ReportReader::readScheduleTitle(std::string_view line, bool& alone)
+{
+    if (!titled(line, ScheduleTitle, alone)) return false;
+    // A schedule goes on over its sheets until its loan is paid off; a heading after that, or
+    // under another report, is a printout whose inputs sheet is missing.
+    const bool amortizing = open_ && kind_ == ReportKind::Amortization && part_ != Part::Done;
+    if (!amortizing || paidOff_) begin(ReportKind::Amortization, Part::Schedule);
+    sendInputs();
+    part_ = Part::Schedule;
     return true;
 }
 
@@ -303,14 +334,6 @@ void ReportReader::sendInputs()
 bool ReportReader::readScheduleLine(std::string_view line)
 {
     const bool amortizing = open_ && kind_ == ReportKind::Amortization && part_ != Part::Done;
-    if (line == ScheduleTitle) {
-        // A schedule goes on over its sheets until its loan is paid off; a heading after that,
-        // or under another report, is a printout whose inputs sheet is missing.
-        if (!amortizing || paidOff_) begin(ReportKind::Amortization, Part::Schedule);
-        sendInputs();
-        part_ = Part::Schedule;
-        return true;
-    }
     if (line == ScheduleHeading1 || line == ScheduleHeading2) return amortizing;
     if (line.size() > PaymentLineEnd || line.size() < PaymentFields[2].column) return false;
     std::array<PrintedFigure, std::size(PaymentFields)> figures;

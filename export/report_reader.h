@@ -111,7 +111,8 @@ private:
     enum class Part { None, Inputs, Schedule, Year, Totals, Done };
     void readSheet(const PrintedSheet& sheet);
     void readLine(std::string_view line, std::size_t lineNumber);
-    bool readTitle(std::string_view line);
+    bool readTitle(std::string_view line, bool& alone);
+    bool readScheduleTitle(std::string_view line, bool& alone);
     bool readInput(std::string_view line);
     bool readScheduleLine(std::string_view line);
     bool readTotalsLine(std::string_view line);

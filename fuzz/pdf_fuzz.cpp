@@ -83,15 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t takes = static_cast<std::size_t>(selector & 0x7c) * 64;
     std::string file;
     bool refused = false;
-    PdfDocument document(papers[selector & 3], [&](std::string_view bytes) {
-        if (refused) fuzz::fail("bytes after a refusal");
-        if (refusing && file.size() + bytes.size() > takes) {
-            refused = true;
-            return false;
-        }
-        file += bytes;
-        return true;
-    });
+    PdfDocument document(
+        papers[selector & 3],
+        [&](std::string_view bytes) {
+            if (refused) fuzz::fail("bytes after a refusal");
+            if (refusing && file.size() + bytes.size() > takes) {
+                refused = true;
+                return false;
+            }
+            file += bytes;
+            return true;
+        },
+        DocumentInfo{}, PdfMaking{PageCompression::Stored});
     std::size_t lastNumber = 0;
     bool first = true;
     PrinterPaper paper(FormLines, FormColumns, [&](const PrintedSheet& sheet) {

@@ -113,7 +113,7 @@ int convertGuarded(const Paths& paths, const Converter& converter, const Produce
         return ExitAfterError;
     }
     OutputFile output(std::move(*plan));
-    Conversion conversion(input.fd, output, inName, outName);
+    Conversion conversion(input.fd, output, paths.in, inName, outName);
     switch (produce(conversion)) {
     case Produced::AlreadyTold: return ExitAfterError;
     case Produced::NoMemory: Conversion::say("not enough memory"); return ExitNoMemory;

@@ -40,6 +40,8 @@ public:
     bool readInput(const std::function<bool(std::string_view piece)>& take);
     // OUT: bytes written here land where the user means them once the producer is done.
     ByteSink& out() { return out_; }
+    // IN as given on the command line ("-" for standard input).
+    const std::string& inPath() const { return inPath_; }
     // IN and OUT as the command's lines name them ("standard input", "standard output").
     const std::string& inName() const { return inName_; }
     const std::string& outName() const { return outName_; }
@@ -49,14 +51,15 @@ public:
     // fails does not mention.
     void warnAfterwards(std::string line) { warnings_.push_back(std::move(line)); }
 
-    Conversion(int in, OutputFile& out, std::string inName, std::string outName)
-        : in_(in), out_(out), inName_(std::move(inName)), outName_(std::move(outName))
+    Conversion(int in, OutputFile& out, std::string inPath, std::string inName, std::string outName)
+        : in_(in), out_(out), inPath_(std::move(inPath)), inName_(std::move(inName)), outName_(std::move(outName))
     {}
     const std::vector<std::string>& warnings() const { return warnings_; }
 
 private:
     int in_;
     OutputFile& out_;
+    std::string inPath_;
     std::string inName_;
     std::string outName_;
     std::vector<std::string> warnings_;

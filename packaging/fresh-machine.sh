@@ -116,7 +116,8 @@ machine() {
   echo "$root"
 }
 
-step "machine 1: Debian 12 minbase with $toolchain"
+step "machine 1: Debian 12 minbase with a developer's toolchain"
+echo "    ${toolchain//,/ }"
 one=$(machine one "$(base_of $suite-minbase-toolchain)")
 # The clone shares no file with this repository, so that handing it to the machine's user
 # below leaves the repository's own files as they are.

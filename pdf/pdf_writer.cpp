@@ -3,10 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <new>
+
+#include "runtime/number_chars.h"
 
 namespace kestora {
 
@@ -27,10 +30,8 @@ constexpr float ScaleSteps = 10000.0f;
 constexpr std::uint32_t Catalog = 1;
 constexpr std::uint32_t PageTree = 2;
 constexpr std::uint32_t Font = 3;
-constexpr std::uint32_t FixedObjects = 3;
-// A page tree node holds this many pages; the root holds the nodes. Readers handle a node's
-// list of kids best when it is short, and two levels of 1,024 hold a million pages.
-constexpr std::size_t PagesANode = 1024;
+constexpr std::uint32_t Info = 4;
+constexpr std::uint32_t FixedObjects = 4;
 // The bytes gathered before they go to the sink, so that the output sees few large writes.
 constexpr std::size_t WritePiece = 65536;
 
@@ -43,18 +44,33 @@ constexpr std::string_view Header = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
 constexpr std::string_view FontObject =
     "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>\nendobj\n";
 
-// A number as a PDF operand: four decimals at most, no trailing zeros.
-std::string number(float value)
+// A number as a PDF operand, put at the end of `out`: four decimals at most, no trailing zeros.
+// (to_chars rounds exactly as printf's %.4f does, without its locale and its allocations; the
+// browser's C++ library has no such to_chars, so number_chars gives it there.)
+void appendNumber(std::string& out, float value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
-    std::string out = text;
-    out.erase(out.find_last_not_of('0') + 1);
-    if (out.back() == '.') out.pop_back();
-    return out == "-0" ? "0" : out;
+    char text[48];
+    const std::to_chars_result made = number_chars::fixedChars(text, text + sizeof text, static_cast<double>(value), 4);
+    std::string_view digits(text, static_cast<std::size_t>(made.ptr - text));
+    digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') digits.remove_suffix(1);
+    out += digits == "-0" ? "0" : digits;
 }
 
-std::string reference(std::uint32_t object) { return std::to_string(object) + " 0 R"; }
+void appendReference(std::string& out, std::uint32_t object)
+{
+    char text[16];
+    const std::to_chars_result made = std::to_chars(text, text + sizeof text, object);
+    out.append(text, made.ptr);
+    out += " 0 R";
+}
+
+std::string reference(std::uint32_t object)
+{
+    std::string out;
+    appendReference(out, object);
+    return out;
+}
 
 // A string operand: the printer's characters are all ASCII graphics, of which only these three
 // need a backslash.
@@ -66,6 +82,76 @@ void appendString(std::string& out, std::string_view text)
         out += ch;
     }
     out += ')';
+}
+
+// What a text of the document's information may not show: controls (a title bar is one line),
+// and the marks that reorder what surrounds them.
+bool shownAsReplacement(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
+}
+
+constexpr char32_t Replacement = 0xFFFD;
+
+// The next character of UTF-8 `text` from `at`, which it moves past it; a byte that starts no
+// valid sequence is one U+FFFD.
+char32_t nextCharacter(std::string_view text, std::size_t& at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xC2 && lead < 0xE0 ? 2
+                         : lead >= 0xE0 && lead < 0xF0 ? 3
+                         : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                       : 0;
+    if (length == 0 || at + length > text.size()) {
+        ++at;
+        return Replacement;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            ++at;
+            return Replacement;
+        }
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    // The shortest form only: an overlong one hides what it stands for.
+    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < Least[length]) {
+        ++at;
+        return Replacement;
+    }
+    at += length;
+    return c;
+}
+
+// A text string of the document's information: in parentheses where it is plain ASCII, else in
+// UTF-16 (big-endian, with its byte order mark) in hexadecimal, which every reader takes.
+void appendText(std::string& out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (plain) {
+        appendString(out, text);
+        return;
+    }
+    constexpr char Hex[] = "0123456789ABCDEF";
+    const auto unit = [&](std::uint32_t u) {
+        for (int shift = 12; shift >= 0; shift -= 4) out += Hex[(u >> shift) & 0xF];
+    };
+    out += "<FEFF";
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = nextCharacter(text, at);
+        if (shownAsReplacement(c)) c = Replacement;
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    out += '>';
 }
 
 }  // namespace
@@ -90,8 +176,20 @@ FormLayout formLayout(const PaperSize& paper)
 // One deflate state for every page, reset between them: making one costs more than
 // compressing a short page.
 struct PdfDocument::Compressor {
+    explicit Compressor(PageCompression how) : compression(how) {}
+
     z_stream stream{};
+    PageCompression compression;
     bool ready = false;
+
+    int start()
+    {
+        if (compression == PageCompression::Default) return deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+        // zlib's smallest window and memory level: nothing is looked up in them.
+        constexpr int SmallestWindow = 9;
+        constexpr int SmallestMemory = 1;
+        return deflateInit2(&stream, Z_NO_COMPRESSION, Z_DEFLATED, SmallestWindow, SmallestMemory, Z_DEFAULT_STRATEGY);
+    }
 
     ~Compressor()
     {
@@ -102,7 +200,7 @@ struct PdfDocument::Compressor {
     int compress(const std::string& text, std::string& into)
     {
         if (!ready) {
-            int status = deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+            int status = start();
             if (status != Z_OK) return status;
             ready = true;
         } else if (int status = deflateReset(&stream); status != Z_OK) {
@@ -120,8 +218,9 @@ struct PdfDocument::Compressor {
     }
 };
 
-PdfDocument::PdfDocument(const PaperSize& paper, PdfSink sink)
-    : paper_(paper), layout_(formLayout(paper)), sink_(std::move(sink)), compressor_(std::make_unique<Compressor>())
+PdfDocument::PdfDocument(const PaperSize& paper, PdfSink sink, DocumentInfo info, PdfMaking making)
+    : paper_(paper), info_(std::move(info)), pagesANode_(std::max<std::size_t>(making.pagesANode, 1)),
+      layout_(formLayout(paper)), sink_(std::move(sink)), compressor_(std::make_unique<Compressor>(making.compression))
 {}
 
 PdfDocument::~PdfDocument() = default;
@@ -162,13 +261,16 @@ bool PdfDocument::addSheet(const PrintedSheet& sheet)
         if (offsets_.empty()) {
             offsets_.resize(FixedObjects);
             if (!put(Header) || !begin(Font) || !put(FontObject) || !begin(Catalog) ||
-                !put("<< /Type /Catalog /Pages " + reference(PageTree) + " >>\nendobj\n"))
+                !put("<< /Type /Catalog /Pages " + reference(PageTree) + " >>\nendobj\n") || !begin(Info) ||
+                !put(infoObject()))
                 return false;
         }
         // A line is drawn as texts laid over each other: the oldest character struck at each
         // place in the first, the next in the second, and so on, blanks elsewhere, so that
         // Courier's fixed advance puts every character at its column.
-        content_ = "BT\n/F1 " + number(layout_.fontSize) + " Tf\n";
+        content_ = "BT\n/F1 ";
+        appendNumber(content_, layout_.fontSize);
+        content_ += " Tf\n";
         for (std::size_t line = 0; line < sheet.lines.size(); ++line) {
             const std::vector<PrintedPlace>& cells = sheet.lines[line];
             std::size_t depth = 0;
@@ -182,7 +284,11 @@ bool PdfDocument::addSheet(const PrintedSheet& sheet)
                 layer_.erase(layer_.find_last_not_of(' ') + 1);
                 const std::size_t first = layer_.find_first_not_of(' ');
                 const float x = layout_.left + static_cast<float>(first) * layout_.columnPitch;
-                content_ += "1 0 0 1 " + number(x) + " " + number(baseline) + " Tm ";
+                content_ += "1 0 0 1 ";
+                appendNumber(content_, x);
+                content_ += ' ';
+                appendNumber(content_, baseline);
+                content_ += " Tm ";
                 appendString(content_, std::string_view(layer_).substr(first));
                 content_ += " Tj\n";
             }
@@ -197,18 +303,49 @@ bool PdfDocument::addSheet(const PrintedSheet& sheet)
         const Object contents = newObject();
         const Object page = newObject();
         if (!begin(contents) || !put("<< /Length " + std::to_string(length) + " /Filter /FlateDecode >>\nstream\n") ||
-            !put(compressed_) || !put("\nendstream\nendobj\n") || !begin(page) ||
-            !put("<< /Type /Page /Parent " + reference(nodes_.back()) + " /MediaBox [0 0 " + number(paper_.width) +
-                 " " + number(paper_.height) + "] /Resources << /Font << /F1 " + reference(Font) + " >> >> /Contents " +
-                 reference(contents) + " >>\nendobj\n"))
+            !put(compressed_) || !put("\nendstream\nendobj\n") || !begin(page) || !put(pageObject(contents)))
             return false;
         nodeKids_.push_back(page);
         ++pages_;
-        if (nodeKids_.size() == PagesANode) return closeNode();
+        if (nodeKids_.size() == pagesANode_) return closeNode();
         return true;
     } catch (const std::bad_alloc&) {
         return fail(true);
     }
+}
+
+// The page's dictionary, in a string kept from page to page.
+std::string_view PdfDocument::pageObject(Object contents)
+{
+    page_ = "<< /Type /Page /Parent ";
+    appendReference(page_, nodes_.back());
+    page_ += " /MediaBox [0 0 ";
+    appendNumber(page_, paper_.width);
+    page_ += ' ';
+    appendNumber(page_, paper_.height);
+    page_ += "] /Resources << /Font << /F1 ";
+    appendReference(page_, Font);
+    page_ += " >> >> /Contents ";
+    appendReference(page_, contents);
+    page_ += " >>\nendobj\n";
+    return page_;
+}
+
+std::string PdfDocument::infoObject() const
+{
+    std::string info = "<<";
+    const auto entry = [&](std::string_view key, const std::string& text) {
+        if (text.empty()) return;
+        info += " /";
+        info += key;
+        info += ' ';
+        appendText(info, text);
+    };
+    entry("Title", info_.title);
+    entry("Producer", info_.producer);
+    entry("CreationDate", info_.creationDate);
+    info += " >>\nendobj\n";
+    return info;
 }
 
 bool PdfDocument::closeNode()
@@ -216,7 +353,10 @@ bool PdfDocument::closeNode()
     if (nodeKids_.empty()) return true;
     std::string node =
         "<< /Type /Pages /Parent " + reference(PageTree) + " /Count " + std::to_string(nodeKids_.size()) + " /Kids [";
-    for (Object kid : nodeKids_) node += reference(kid) + " ";
+    for (Object kid : nodeKids_) {
+        appendReference(node, kid);
+        node += ' ';
+    }
     node.back() = ']';
     node += " >>\nendobj\n";
     nodeKids_.clear();
@@ -229,7 +369,10 @@ bool PdfDocument::finish()
     try {
         if (!closeNode()) return false;
         std::string root = "<< /Type /Pages /Count " + std::to_string(pages_) + " /Kids [";
-        for (Object node : nodes_) root += reference(node) + " ";
+        for (Object node : nodes_) {
+            appendReference(root, node);
+            root += ' ';
+        }
         root.back() = ']';
         root += " >>\nendobj\n";
         if (!begin(PageTree) || !put(root)) return false;
@@ -246,7 +389,7 @@ bool PdfDocument::finish()
             }
         }
         xref += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " + reference(Catalog) +
-                " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+                " /Info " + reference(Info) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
         if (!put(xref)) return false;
         if (!sink_(text_)) return fail(false);
         text_.clear();

@@ -43,9 +43,31 @@ FormLayout formLayout(const PaperSize& paper);
 // Where the file's bytes go; false when they cannot be taken (the sink knows why).
 using PdfSink = std::function<bool(std::string_view)>;
 
+// How the file is made. The command's files are compressed as zlib does by default, and a
+// node of their page tree holds up to 1,024 pages (readers handle a node's list of kids best
+// when it is short, and two levels of 1,024 hold a million pages). The fuzz target makes many
+// small documents and keeps none: their pages are stored in deflate's blocks uncompressed, with
+// the smallest state zlib has (compression took most of its run), and their nodes are small, so
+// that a few pages reach every shape of the tree. Either is a valid PDF, made by the same steps.
+enum class PageCompression { Default, Stored };
+
+struct PdfMaking {
+    PageCompression compression = PageCompression::Default;
+    std::size_t pagesANode = 1024;
+};
+
+// The document's information, as readers show it in their properties: the title and the
+// program that made it as text (UTF-8; what is not valid UTF-8, and controls, show as U+FFFD),
+// the date it was made as a PDF date ("D:20270104083000Z"). An empty one is left out.
+struct DocumentInfo {
+    std::string title;
+    std::string producer;
+    std::string creationDate;
+};
+
 class PdfDocument {
 public:
-    PdfDocument(const PaperSize& paper, PdfSink sink);
+    PdfDocument(const PaperSize& paper, PdfSink sink, DocumentInfo info = {}, PdfMaking making = {});
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -68,9 +90,13 @@ private:
     bool begin(Object object);
     bool put(std::string_view bytes);
     bool closeNode();
+    std::string_view pageObject(Object contents);
+    std::string infoObject() const;
     bool fail(bool noMemory);
 
     PaperSize paper_;
+    DocumentInfo info_;
+    std::size_t pagesANode_;
     FormLayout layout_;
     PdfSink sink_;
     std::uint64_t written_ = 0;
@@ -85,6 +111,7 @@ private:
     std::string compressed_;
     std::string layer_;
     std::string text_;
+    std::string page_;
 };
 
 }  // namespace kestora

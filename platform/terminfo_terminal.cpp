@@ -205,15 +205,15 @@ bool TerminfoTerminal::start(std::string& error, const Options& options)
     errno = 0;
     if (setupterm(type, fd_, &status) != OK) {
         if (errno == ENOMEM) throw std::bad_alloc();
-        error = status == -1 ? "no terminfo database to look up the terminal type '" + visibleText(type) + "'"
-                             : "the terminal type '" + visibleText(type) + "' is not known to terminfo";
+        error = status == -1 ? "no terminfo database to look up the terminal type " + quotedText(type, '\'')
+                             : "the terminal type " + quotedText(type, '\'') + " is not known to terminfo";
         return false;
     }
     described_ = true;
     addTerminfoKeys(decoder_);
     mouse_ = terminfoReportsMouse(type);
     if (capability(cursor_address) == nullptr || hard_copy) {
-        error = "the terminal type '" + visibleText(type) + "' cannot place the cursor";
+        error = "the terminal type " + quotedText(type, '\'') + " cannot place the cursor";
         return false;
     }
 

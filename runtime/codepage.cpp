@@ -52,4 +52,30 @@ std::optional<std::uint8_t> codepageOf(char32_t ch)
     return it->second;
 }
 
+Utf8Bytes utf8Of(char32_t code)
+{
+    Utf8Bytes u{};
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (code < 0x80) {
+        u.bytes[0] = byte(code);
+        u.length = 1;
+    } else if (code < 0x800) {
+        u.bytes[0] = byte(0xC0 | (code >> 6));
+        u.bytes[1] = byte(0x80 | (code & 0x3F));
+        u.length = 2;
+    } else if (code < 0x10000) {
+        u.bytes[0] = byte(0xE0 | (code >> 12));
+        u.bytes[1] = byte(0x80 | ((code >> 6) & 0x3F));
+        u.bytes[2] = byte(0x80 | (code & 0x3F));
+        u.length = 3;
+    } else {
+        u.bytes[0] = byte(0xF0 | (code >> 18));
+        u.bytes[1] = byte(0x80 | ((code >> 12) & 0x3F));
+        u.bytes[2] = byte(0x80 | ((code >> 6) & 0x3F));
+        u.bytes[3] = byte(0x80 | (code & 0x3F));
+        u.length = 4;
+    }
+    return u;
+}
+
 }  // namespace kestora

@@ -312,7 +312,8 @@ void KeyDecoder::expire(std::vector<KeyCode>& keys)
     }
     default: break;
     }
-    // A further delay has passed over the rest of a cut report as well: bytes are keys again.
+    // Anything else held is dropped; and where the rest of a cut report was waited for, the
+    // further delay has passed: bytes are keys again.
     reset();
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "runtime/printer_device.h"
+#include "tests/support/device_node.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/session.h"
 
 namespace kestora::test {
@@ -38,8 +41,13 @@ TEST(PrinterFailure, APrinterThatCannotBeOpenedEndsTheStartWithErrorTwentyTwo)
 
 TEST(PrinterFailure, AFullDeviceEndsTheLoanReportWithErrorTwentySix)
 {
+    // A private node like the machine's /dev/full, which only root may make.
+    ScratchFolder folder;
+    const std::string full = folder.path("full");
+    ASSERT_FALSE(full.empty()) << "no scratch folder";
+    if (std::string why = makeDeviceLike(full, "full"); !why.empty()) GTEST_SKIP() << why;
     VirtualTerminal terminal;
-    FilePrinterDevice printer("/dev/full");
+    FilePrinterDevice printer(full);
     Runtime runtime{terminal, printer};
     // Ctrl-J, typed as a new line, leaves a field as Enter does.
     toMenu(terminal).type("2100000\n9.5\n360").keys({KeyCode::Enter}).type("MY").keys({KeyCode::Space});

@@ -182,7 +182,8 @@ bool isOneByteWrite(std::string_view line)
 
 TEST_F(PrinterProcesses, APrintedScheduleIsOneWriteForEveryByteAndNoSeek)
 {
-    if (waitFor(spawn({"strace", "-o", "/dev/null", "true"}, "/dev/null", "/dev/null")) != 0)
+    // What the trial run writes is of no interest; it goes into the folder like everything else.
+    if (waitFor(spawn({"strace", "-o", path("probe"), "true"}, path("probe.out"), path("probe.err"))) != 0)
         GTEST_SKIP() << "strace cannot trace here (not installed, or tracing not permitted)";
     const std::string file = path("LPT1");
     const std::string trace = path("trace");

@@ -103,7 +103,7 @@ check(r.returncode == 1 and r.stderr.count(b"\n") == 1 and not os.path.exists("x
 open("echoed.prn", "wb").write(b"\r\nPress any key to continue...x\r\f" + open("loan.prn", "rb").read())
 r = run("--csv", "echoed.prn", "echoed.csv")
 check(r.returncode == 0 and rows_of("echoed.csv") == rows_of("loan.csv"), "figures despite an echoed prompt")
-check(r.stderr.decode().startswith("kestora: 1 printed line in echoed.prn belong") and
+check(r.stderr.decode().startswith("kestora: 1 printed line in echoed.prn belongs to no report") and
       "Press any key to continue...x" in r.stderr.decode() and r.stderr.count(b"\n") == 1,
       f"the warning names the line skipped: {r.stderr!r}")
 for args, status in [(["--csv"], 64), (["--csv", "a", "b", "c"], 64), (["--csv", "--report", "x", "a"], 64),

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,7 +81,8 @@ struct OutputCase;
 class PdfCommand : public ScratchFolderTest {
 protected:
     // The system's paper is letter for every run, whatever this machine's is, unless a test
-    // says otherwise.
+    // says otherwise; and every PDF is made at one moment, so that two runs over one stream
+    // make the same bytes.
     void SetUp() override
     {
         ScratchFolderTest::SetUp();
@@ -88,12 +90,16 @@ protected:
         std::ofstream(paperConf_) << "letter\n";
         ::setenv("PAPERCONF", paperConf_.c_str(), 1);
         ::unsetenv("PAPERSIZE");
+        ::setenv("SOURCE_DATE_EPOCH", MadeAt, 1);
     }
     void TearDown() override
     {
         std::remove(paperConf_.c_str());
+        ::unsetenv("SOURCE_DATE_EPOCH");
         ScratchFolderTest::TearDown();
     }
+    // 2023-11-14 22:13:20 UTC.
+    static constexpr const char* MadeAt = "1700000000";
     std::string paperConf_;
 
     fs::path at(const std::string& name) const { return dir_ / name; }
@@ -251,7 +257,7 @@ TEST_F(PrintedRun, ThirtyYearsOfScheduleAreTheSummaryAndAPagePerYear)
 TEST_F(PrintedRun, StandardInputToStandardOutputGivesTheSamePdf)
 {
     print(LoanReport);
-    ASSERT_EQ(kestora("LPT1 file.pdf").status, 0);
+    ASSERT_EQ(kestora("- file.pdf < LPT1").status, 0);
     Outcome piped = kestora("- - < LPT1");
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
@@ -280,6 +286,75 @@ const PaperRun PaperRuns[] = {
     {"a system's paper the library does not know", "PAPERSIZE=quarto-ish", "", 0, "612 x 792 pts (letter)",
      "kestora: the system's paper 'quarto-ish' is not known; letter is used\n"},
 };
+
+// ---- The document's information --------------------------------------------------------------
+
+// As pdfinfo shows it (in UTF-8, dates in ISO form): the title is IN's own name, without its
+// folders; what is not valid UTF-8, and controls, show as U+FFFD.
+struct InfoCase {
+    const char* what;
+    const char* setup;
+    const char* args;
+    const char* title;
+};
+
+const InfoCase Infos[] = {
+    {"a file, by its name without its folders", "mkdir d && printf 'A\\r\\f' > d/LPT1", "d/LPT1 out.pdf", "LPT1"},
+    {"standard input", "printf 'A\\r\\f' > in", "- out.pdf < in", "standard input"},
+    {"parentheses, a backslash and an accent", "printf 'A\\r\\f' > 'a (b) \\ \xC3\xA9.prn'",
+     "'a (b) \\ \xC3\xA9.prn' out.pdf", "a (b) \\ \xC3\xA9.prn"},
+    {"a byte that is not UTF-8, and an escape", "printf 'A\\r\\f' > \"$(printf 'x\\377\\033y')\"",
+     "\"$(printf 'x\\377\\033y')\" out.pdf", "x\xEF\xBF\xBD\xEF\xBF\xBDy"},
+};
+
+TEST_F(PdfCommand, TheDocumentInformationNamesInTheProgramAndTheDate)
+{
+    for (const InfoCase& c : Infos) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(run(c.setup).status, 0) << c.what;
+        Outcome o = kestora(c.args);
+        ASSERT_EQ(o.status, 0) << c.what << ": " << o.err;
+        Outcome info = run("pdfinfo -isodates out.pdf");
+        EXPECT_EQ(info.err, "") << c.what;
+        EXPECT_EQ(field(info.out, "Title"), c.title) << c.what;
+        EXPECT_EQ(field(info.out, "Producer"), std::string("KESTORA ") + KESTORA_VERSION) << c.what;
+        EXPECT_EQ(field(info.out, "CreationDate"), "2023-11-14T22:13:20Z") << c.what << ": SOURCE_DATE_EPOCH";
+    }
+    // One stream, one SOURCE_DATE_EPOCH: the same bytes, a second apart.
+    ASSERT_EQ(run("printf 'A\\r\\f' > in").status, 0);
+    ASSERT_EQ(kestora("in again.pdf").status, 0);
+    ::usleep(1100000);
+    ASSERT_EQ(kestora("in later.pdf").status, 0);
+    EXPECT_EQ(contents(at("again.pdf")), contents(at("later.pdf")));
+}
+
+// Without SOURCE_DATE_EPOCH the PDF is dated when it is made; a value that is not a count of
+// seconds up to the year 9999 is refused, as that convention asks, rather than taken for now.
+TEST_F(PdfCommand, ThePdfIsDatedNowOrAtSourceDateEpoch)
+{
+    ASSERT_EQ(run("printf 'A\\r\\f' > in").status, 0);
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(run("env -u SOURCE_DATE_EPOCH " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf").status, 0);
+    const std::time_t after = std::time(nullptr);
+    std::tm made{};
+    const std::string date = field(run("pdfinfo -isodates out.pdf").out, "CreationDate");
+    ASSERT_NE(::strptime(date.c_str(), "%Y-%m-%dT%H:%M:%SZ", &made), nullptr) << date;
+    EXPECT_GE(::timegm(&made), before) << date;
+    EXPECT_LE(::timegm(&made), after) << date;
+    fs::remove(at("out.pdf"));
+    for (const char* value : {"x1", "-1", "1e9", "17000000000000000000", "253402300800", " 1"}) {
+        Outcome o =
+            run(std::string("SOURCE_DATE_EPOCH='") + value + "' " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf");
+        EXPECT_EQ(o.status, 1) << value;
+        EXPECT_EQ(o.err,
+                  std::string("kestora: SOURCE_DATE_EPOCH is not a count of seconds since 1970: '") + value + "'\n");
+        EXPECT_EQ(files(), std::vector<std::string>({"in"})) << value;
+    }
+    Outcome last = run("SOURCE_DATE_EPOCH=253402300799 " + quoted(KESTORA_PROGRAM) + " --pdf in out.pdf");
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(field(run("pdfinfo -isodates out.pdf").out, "CreationDate"), "9999-12-31T23:59:59Z");
+}
 
 TEST_F(PdfCommand, TheSheetIsTheSystemsPaperOrTheOneGiven)
 {

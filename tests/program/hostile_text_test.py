@@ -4,7 +4,8 @@
 # the built program writes for them is one line, holds no byte below 0x20 but its final new line,
 # and shows the text with its bytes visible. After a run that printed into such a path, the
 # command the line suggests gives bash (and sh, where it reads the word) exactly the path. A text
-# of 100,000 characters is shown by its two ends, saying so.
+# of 100,000 characters, or of 1,000 as a TERM value or a --paper name, is shown by its two
+# ends, saying so after its closing quote.
 #
 #   python3 hostile_text_test.py PATH-OF-KESTORA BUILD-FOLDER
 import os
@@ -163,10 +164,14 @@ def printed_to_line_failures():
 
 
 def long_text_failures():
-    """A text of 100,000 characters, as a KESTORA_PRINTER path and as an argument: one line of
-    its first and last 200 characters around an ellipsis, which says so."""
+    """A text of 100,000 characters, as a KESTORA_PRINTER path and as an argument, and one of
+    1,000 as a --paper name and as a TERM value (or of 500, which terminfo looks up): one line
+    of its first and last 200 characters around an ellipsis, which says so after the closing
+    quote."""
     failures = []
     text = b"h" * 200 + b"m" * 99_600 + b"t" * 200
+    thousand = b"h" * 200 + b"m" * 600 + b"t" * 200
+    shortened = b"h" * 200 + "\u2026".encode() + b"t" * 200
     with tempfile.TemporaryDirectory(prefix="kst-hostile.") as work:
         work = os.path.realpath(work)
         path = os.fsencode(work) + b"/" + text
@@ -203,10 +208,36 @@ def long_text_failures():
                 + b"t" * 200
                 + b"' (100,000 characters, shortened); see 'kestora --help'\n",
             ),
+            # terminfo looks up no name longer than 512 characters, and says so as of a missing
+            # database.
+            (
+                "a TERM value",
+                run(KESTORA, [], work, seconds=5, environment={"TERM": thousand}),
+                1,
+                b"kestora: no terminfo database to look up the terminal type '"
+                + shortened
+                + b"' (1,000 characters, shortened)\n",
+            ),
+            (
+                "a TERM value terminfo looks up",
+                run(KESTORA, [], work, seconds=5, environment={"TERM": thousand[:300] + thousand[-200:]}),
+                1,
+                b"kestora: the terminal type '" + shortened + b"' (500 characters, shortened) is not known to terminfo\n",
+            ),
+            (
+                "a --paper name",
+                run(KESTORA, [b"--pdf", b"--paper", thousand, STREAM, b"out.pdf"], work, seconds=5),
+                64,
+                b"kestora: unknown paper '"
+                + shortened
+                + b"' (1,000 characters, shortened) (known: "
+                + KNOWN_PAPERS
+                + b"); see 'kestora --help'\n",
+            ),
         ]
         for what, result, status, line in cases:
             if result.status != status or result.stderr != line:
-                failures.append(f"{what} of 100,000 characters: status {result.status}, stderr {result.stderr[:600]!r}")
+                failures.append(f"{what} too long to show whole: status {result.status}, stderr {result.stderr[:600]!r}")
     return failures
 
 
@@ -233,7 +264,7 @@ def main():
                     failures.append(f"{name}: created {files_left(work)}")
     for failure in failures:
         print("FAIL " + failure)
-    print(f"{len(CONTEXTS) * len(HOSTILE) + len(HOSTILE) + 3} lines, {len(failures)} failures")
+    print(f"{len(CONTEXTS) * len(HOSTILE) + len(HOSTILE) + 6} lines, {len(failures)} failures")
     return 1 if failures else 0
 
 

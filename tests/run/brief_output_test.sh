@@ -53,7 +53,7 @@ brief build_brief.sh
     for n in $(seq 1 40); do
         case $n in
         7) name=Suite.Fails result='***Failed    0.02 sec' ;;
-        9) name=Cases/Suite.Skips/0 result='***Skipped   0.01 sec' ;;
+        9) name='Cases/Suite.Skips/a blank case' result='***Skipped   0.01 sec' ;;
         30) name=script.skips result='***Skipped   0.30 sec' ;;
         *) name=Suite.Passes$n result='  Passed    0.01 sec' ;;
         esac
@@ -63,7 +63,7 @@ brief build_brief.sh
     printf '\n95%% tests passed, 1 tests failed out of 40\n\nLabel Time Summary:\n'
     printf 'program    =   1.50 sec*proc (10 tests)\nunit       =   0.40 sec*proc (30 tests)\n\n'
     printf 'Total Test time (real) =   2.01 sec\n\nThe following tests did not run:\n'
-    printf '\t  9 - Cases/Suite.Skips/0 (Skipped)\n\t 30 - script.skips (Skipped)\n\nThe following tests FAILED:\n'
+    printf '\t  9 - Cases/Suite.Skips/a blank case (Skipped)\n\t 30 - script.skips (Skipped)\n\nThe following tests FAILED:\n'
     printf '\t  7 - Suite.Fails (Failed)\nErrors while running CTest\n'
 } >"$S/ctest.out"
 entry() { # NAME OUTPUT-LINES...
@@ -78,8 +78,8 @@ entry() { # NAME OUTPUT-LINES...
     echo "Start testing: Jan 01 00:00 UTC"
     entry Suite.Passes1 '[       OK ] Suite.Passes1 (0 ms)'
     entry Suite.Fails 'suite_test.cpp:12: Failure' 'Expected equality of these values:' '[  FAILED  ] Suite.Fails (0 ms)'
-    entry Cases/Suite.Skips/0 '[ RUN      ] Cases/Suite.Skips/0' 'suite_test.cpp:20: Skipped' \
-        'making a device node needs root' '[  SKIPPED ] Cases/Suite.Skips/0 (0 ms)'
+    entry 'Cases/Suite.Skips/a blank case' '[ RUN      ] Cases/Suite.Skips/a blank case' 'suite_test.cpp:20: Skipped' \
+        'making a device node needs root' '[  SKIPPED ] Cases/Suite.Skips/a blank case (0 ms)'
     entry script.skips 'checking the emulator' 'skipped: pyte is not installed'
 } >"$S/ctest.log"
 brief ctest_brief.sh
@@ -91,7 +91,7 @@ FAIL  Suite.Fails: Failed
       log: S/build/Testing/logs/Suite.Fails.log
 95% tests passed, 1 tests failed out of 40
 Total Test time (real) =   2.01 sec
-skip  Cases/Suite.Skips/0: making a device node needs root
+skip  Cases/Suite.Skips/a blank case: making a device node needs root
 skip  script.skips: skipped: pyte is not installed
 rings: program 10 in 1 s, unit 30 in 0 s
 37 passed, 1 failed, 2 skipped
@@ -101,7 +101,7 @@ progress=$(grep -c '^tested [0-9]* of 40 ([0-9]* s)' "$S/said")
 [ "$progress" -ge 8 ] && [ "$progress" -le 10 ] || fail "the test run said $progress lines of progress"
 grep -q '^Expected equality of these values:$' "$S/build/Testing/logs/Suite.Fails.log" ||
     fail "the failure's log does not hold its output"
-[ -f "$S/build/Testing/logs/Cases_Suite.Skips_0.log" ] || fail "no log of the skipped case"
+[ -f "$S/build/Testing/logs/Cases_Suite.Skips_a blank case.log" ] || fail "no log of the skipped case"
 [ -z "$(long_lines)" ] || fail "lines over 100 characters: $(long_lines)"
 
 [ $failed = 0 ] && echo "ok   make test's brief output"

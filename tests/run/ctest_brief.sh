@@ -26,8 +26,9 @@ status=2 said=0 passed=0 failed=0 skipped=0 done=0 total=0 tenth=0
 failures=() skips=() rings=()
 block=
 while IFS= read -r line; do
-  # A finished test: "  12/574 Test  #34: Name ......   Passed    0.01 sec".
-  if [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+:\ ([^ ]+)\ (.*)$ ]]; then
+  # A finished test: "  12/574 Test  #34: Name ......   Passed    0.01 sec" (the name may
+  # hold blanks; the dots begin after its last character).
+  if [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+:\ (.+)\ \.+(.*)$ ]]; then
     done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]} name=${BASH_REMATCH[3]} rest=${BASH_REMATCH[4]}
     if [[ $rest =~ \ Passed\ +[0-9.]+\ sec$ ]]; then
       passed=$((passed + 1))

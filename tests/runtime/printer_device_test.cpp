@@ -21,6 +21,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/visible_text.h"
+#include "tests/support/device_node.h"
 #include "tests/support/printer_page.h"
 #include "tests/support/scratch_folder.h"
 
@@ -227,9 +228,12 @@ TEST_F(PrinterDeviceTest, ExistingFileIsAppendedTo)
     EXPECT_TRUE(test::samePrintout(contents(file), "OLD\r\nab<other>c"));
 }
 
+// The devices are private nodes of the machine's own, made in the test's folder.
 TEST_F(PrinterDeviceTest, DevNullPrintsWithoutError)
 {
-    FilePrinterDevice device("/dev/null");
+    const std::string null = path("null");
+    if (std::string why = test::makeDeviceLike(null, "null"); !why.empty()) GTEST_SKIP() << why;
+    FilePrinterDevice device(null);
     device.open();
     EXPECT_NO_THROW(send(device, "\r\n Amount\b\b12\r\f"));
     device.close();
@@ -237,12 +241,13 @@ TEST_F(PrinterDeviceTest, DevNullPrintsWithoutError)
 
 TEST_F(PrinterDeviceTest, DevFullRefusesTheFirstByteWithError26)
 {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full not available";
-    FilePrinterDevice device("/dev/full");
+    const std::string full = path("full");
+    if (std::string why = test::makeDeviceLike(full, "full"); !why.empty()) GTEST_SKIP() << why;
+    FilePrinterDevice device(full);
     device.open();
     expectError(error::PrinterWrite, [&] { device.writeByte('A'); });
     EXPECT_EQ(device.failure(),
-              "the printer \"/dev/full\" stopped taking output after 0 bytes: No space left on device");
+              "the printer \"" + full + "\" stopped taking output after 0 bytes: No space left on device");
     // The device was opened again after the failure and keeps refusing.
     EXPECT_TRUE(device.isOpen());
     expectError(error::PrinterWrite, [&] { device.writeByte('B'); });
@@ -449,12 +454,15 @@ TEST_F(PrinterDeviceTest, DevTtyIsRefusedWhenItIsTheProgramsOwnTerminal)
     Pty own;
     if (own.name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
     // /dev/tty is the controlling terminal of whoever opens it, so the check runs in a child
-    // whose controlling terminal is the pseudo-terminal.
+    // whose controlling terminal is the pseudo-terminal. A private node of its kind opens the
+    // same way.
+    const std::string tty = path("tty");
+    if (std::string why = test::makeDeviceLike(tty, "tty"); !why.empty()) GTEST_SKIP() << why;
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (::setsid() < 0 || ::ioctl(own.slave, TIOCSCTTY, 0) != 0) ::_exit(3);
-        FilePrinterDevice device("/dev/tty");
+        FilePrinterDevice device(tty);
         device.refuse(identityOf(own.slave));
         try {
             device.open();
@@ -470,7 +478,7 @@ TEST_F(PrinterDeviceTest, DevTtyIsRefusedWhenItIsTheProgramsOwnTerminal)
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: /dev/tty was taken as the printer, 2: wrong error, 3: no controlling terminal";
+        << "1: the node like /dev/tty was taken as the printer, 2: wrong error, 3: no controlling terminal";
 }
 
 // Where the bytes went, as the user is told at the end: for a printer file how to make pages of
@@ -518,7 +526,6 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
              " characters, shortened); for a PDF of its pages, run kestora --pdf with its whole path and out.pdf; "
              "for its figures, kestora --csv with its whole path and out.csv"},
         {fifo, 1000, "printed 1,000 bytes to the named pipe \"" + fifo + "\""},
-        {"/dev/null", 60000, "printed 60,000 bytes to the printer device \"/dev/null\""},
         {path("nothing"), 0, ""},
     };
     for (const Case& c : cases) {
@@ -531,6 +538,19 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
     }
     ::close(reader);
     EXPECT_FALSE(fs::exists(path("nothing")));
+}
+
+// A device is named as one, by the path it was given (a private node like /dev/null, which only
+// root may make).
+TEST_F(PrinterDeviceTest, ThePrintedAccountNamesADeviceAsOne)
+{
+    const std::string null = path("null");
+    if (std::string why = test::makeDeviceLike(null, "null"); !why.empty()) GTEST_SKIP() << why;
+    FilePrinterDevice device(null);
+    device.open();
+    send(device, std::string(60000, 'x'));
+    device.close();
+    EXPECT_EQ(device.printedAccount(), "printed 60,000 bytes to the printer device \"" + null + "\"");
 }
 
 // A printer file is never truncated: a run that prints into one that held bytes says how many

@@ -13,22 +13,46 @@
 
 namespace kestora::test {
 
+// A new folder under the system's temporary folder; empty, with errno set, when none was made.
+inline std::filesystem::path makeScratchFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestora-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+inline void removeScratchFolder(const std::filesystem::path& dir)
+{
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+}
+
 class ScratchFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestora-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir_ = pattern;
+        dir_ = makeScratchFolder();
+        ASSERT_FALSE(dir_.empty()) << std::strerror(errno);
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void TearDown() override { removeScratchFolder(dir_); }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
 
+    std::filesystem::path dir_;
+};
+
+// The same folder for one test of a suite that has no fixture of its own.
+class ScratchFolder {
+public:
+    ScratchFolder() : dir_(makeScratchFolder()) {}
+    ~ScratchFolder() { removeScratchFolder(dir_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Empty when no folder could be made.
+    std::string path(const char* name) const { return dir_.empty() ? std::string() : (dir_ / name).string(); }
+
+private:
     std::filesystem::path dir_;
 };
 

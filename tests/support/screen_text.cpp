@@ -12,25 +12,6 @@ namespace kestora::test {
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::vector<char32_t> decodeUtf8(std::string_view s)
 {
     std::vector<char32_t> out;
@@ -100,7 +81,7 @@ std::string readFile(const std::string& path)
 std::string rowText(const ScreenModel& screen, int row)
 {
     std::string out;
-    for (int c = 0; c < ScreenCols; ++c) appendUtf8(out, unicodeOf(screen.at(row, c).ch));
+    for (int c = 0; c < ScreenCols; ++c) out += utf8Of(unicodeOf(screen.at(row, c).ch)).view();
     return out;
 }
 

@@ -50,8 +50,11 @@ missing_directory() {
     ends_with_error 022 "kestora: error 022: cannot open the printer file \"$WORK/no/LPT1\": No such file or directory (set KESTORA_PRINTER to a writable path)"
 }
 
+# /dev/tty as a private node of its kind in the folder, never the machine's own: it opens as the
+# terminal of whoever opens it all the same. Only root may make one.
 dev_tty() {
-    start_with /dev/tty || return 1
+    mknod "$WORK/tty" c $(stat -c '%Hr %Lr' /dev/tty) || return 1
+    start_with "'$WORK/tty'" || return 1
     ends_with_error 022 "kestora: error 022: the printer file is this program's terminal"
 }
 
@@ -139,7 +142,11 @@ default_lpt1() {
 
 check "no LPT1 without printing, and where a printed report went" default_lpt1
 check "a printer in a missing directory" missing_directory
-check "the printer as /dev/tty" dev_tty
+if [ "$(id -u)" = 0 ]; then
+    check "the printer as /dev/tty" dev_tty
+else
+    echo "skip the printer as /dev/tty: making a device node like it needs root"
+fi
 check "the printer as the terminal's own device path" own_device_path
 check "a named pipe without reader" fifo_without_reader
 check "a file-size limit while printing a loan" file_size_limit
