@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <new>
 
+#include "runtime/number_chars.h"
+
 namespace kestora {
 
 namespace {
@@ -43,12 +45,12 @@ constexpr std::string_view FontObject =
     "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>\nendobj\n";
 
 // A number as a PDF operand, put at the end of `out`: four decimals at most, no trailing zeros.
-// (to_chars rounds exactly as printf's %.4f does, without its locale and its allocations.)
+// (to_chars rounds exactly as printf's %.4f does, without its locale and its allocations;
+// runtime/number_chars.h gives it where the C++ library lacks it.)
 void appendNumber(std::string& out, float value)
 {
     char text[48];
-    const std::to_chars_result made =
-        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 4);
+    const std::to_chars_result made = number_chars::fixedChars(text, text + sizeof text, static_cast<double>(value), 4);
     std::string_view digits(text, static_cast<std::size_t>(made.ptr - text));
     digits = digits.substr(0, digits.find_last_not_of('0') + 1);
     if (digits.back() == '.') digits.remove_suffix(1);

@@ -4,6 +4,7 @@
 // program waits for a key.
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <new>
@@ -27,6 +28,9 @@
 
 namespace {
 
+// The name the page saves the printout under.
+constexpr const char* PrintoutName = "kestora.prn";
+
 // Outlive main, so that the page can still take the printout after the farewell.
 kestora::PagePrinter* printer = nullptr;
 std::string* lastPdf = nullptr;
@@ -39,6 +43,17 @@ std::string endLine(int status, const kestora::Runtime& runtime)
     if (status == kestora::ExitAfterError && last.number() != 0) return kestora::exitLine(last, "");
     if (status == kestora::ExitNoMemory) return "kestora: not enough memory";
     return "";
+}
+
+// As `kestora --pdf kestora.prn` would tell it: the printout is saved under that name.
+kestora::DocumentInfo documentInfo()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char date[32];
+    std::strftime(date, sizeof date, "D:%Y%m%d%H%M%SZ", &utc);
+    return kestora::DocumentInfo{PrintoutName, std::string("KESTORA ") + KESTORA_VERSION, date};
 }
 
 }  // namespace
@@ -59,10 +74,13 @@ EMSCRIPTEN_KEEPALIVE int kestora_make_pdf(const char* paperName)
         std::string unknown;
         std::optional<kestora::PaperSize> named = kestora::paperNamed(paperName);
         const kestora::PaperSize sheet = named ? *named : kestora::systemPaper(unknown);
-        kestora::PdfDocument document(sheet, [](std::string_view bytes) {
-            lastPdf->append(bytes);
-            return true;
-        });
+        kestora::PdfDocument document(
+            sheet,
+            [](std::string_view bytes) {
+                lastPdf->append(bytes);
+                return true;
+            },
+            documentInfo());
         kestora::PrinterPaper paper(kestora::FormLines, kestora::FormColumns,
                                     [&](const kestora::PrintedSheet& printed) { document.addSheet(printed); });
         const std::vector<std::uint8_t>& bytes = printer->bytes();

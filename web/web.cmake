@@ -23,6 +23,7 @@ target_link_libraries(kestora_web PUBLIC kestora_terminal kestora_runtime)
 add_executable(kestora web/page_main.cpp web/web_paper_size.cpp web/zlib_over_pako.cpp)
 target_include_directories(kestora PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/web/zlib)
 target_link_libraries(kestora PRIVATE kestora_app kestora_web kestora_pdf)
+target_compile_definitions(kestora PRIVATE KESTORA_VERSION="${PROJECT_VERSION}")
 
 # Optimised across the whole program (-flto): fewer calls left between its parts, each of which
 # costs more here than natively (a call that may throw goes out to JavaScript and back, and

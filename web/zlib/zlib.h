@@ -25,8 +25,13 @@ inline constexpr int Z_MEM_ERROR = -4;
 inline constexpr int Z_BUF_ERROR = -5;
 inline constexpr int Z_FINISH = 4;
 inline constexpr int Z_DEFAULT_COMPRESSION = -1;
+inline constexpr int Z_NO_COMPRESSION = 0;
+inline constexpr int Z_DEFLATED = 8;
+inline constexpr int Z_DEFAULT_STRATEGY = 0;
 
 int deflateInit(z_stream* stream, int level);
+// Only the deflate method, zlib's stream format (windowBits 8 to 15) and the default strategy.
+int deflateInit2(z_stream* stream, int level, int method, int windowBits, int memLevel, int strategy);
 int deflateReset(z_stream* stream);
 uLong deflateBound(z_stream* stream, uLong sourceLength);
 // Only with Z_FINISH and room for the whole result (deflateBound's), as the writer calls it.
