@@ -45,8 +45,8 @@ constexpr std::string_view FontObject =
     "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>\nendobj\n";
 
 // A number as a PDF operand, put at the end of `out`: four decimals at most, no trailing zeros.
-// (to_chars rounds exactly as printf's %.4f does, without its locale and its allocations; the
-// browser's C++ library has no such to_chars, so number_chars gives it there.)
+// (to_chars rounds exactly as printf's %.4f does, without its locale and its allocations;
+// runtime/number_chars.h gives it where the C++ library lacks it.)
 void appendNumber(std::string& out, float value)
 {
     char text[48];

@@ -106,6 +106,15 @@
       const pdfAt = Module._kestora_pdf_bytes();
       return Module.HEAPU8.slice(pdfAt, pdfAt + Module._kestora_pdf_size());
     },
+    csv() {
+      const tables = [];
+      const count = Module._kestora_make_csv();
+      const at = Module._kestora_csv_bytes();
+      for (let i = 0; i < count; ++i) {
+        tables.push(Module.HEAPU8.slice(at + Module._kestora_csv_begin(i), at + Module._kestora_csv_end(i)));
+      }
+      return tables;
+    },
   };
   let started;
   api.ready = new Promise((resolve) => { started = resolve; });
@@ -215,6 +224,14 @@
     const pdf = api.pdf(paperSelect.value);
     if (pdf.length === 0) alert('Nothing has been printed yet: there is no page to make a PDF of.');
     else download(pdf, 'kestora.pdf', 'application/pdf');
+    term.focus();
+  });
+  // A file a report, numbered where there are several, as kestora --csv names them.
+  document.getElementById('save-csv').addEventListener('click', () => {
+    const tables = api.csv();
+    if (tables.length === 0) alert('No report has been printed yet: there are no figures to save.');
+    else if (tables.length === 1) download(tables[0], 'kestora.csv', 'text/csv');
+    else tables.forEach((table, i) => download(table, `kestora-${i + 1}.csv`, 'text/csv'));
     term.focus();
   });
   document.getElementById('again').addEventListener('click', () => location.reload());

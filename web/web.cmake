@@ -15,6 +15,12 @@ add_library(kestora_pdf STATIC pdf/pdf_writer.cpp)
 target_include_directories(kestora_pdf PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/web/zlib)
 target_link_libraries(kestora_pdf PUBLIC kestora_paper kestora_runtime)
 
+# The printout's figures as CSV, as `kestora --csv` reads them (the workbook is left to the
+# terminal build: libxlsxwriter is not to be had here).
+add_library(kestora_export STATIC export/report_reader.cpp export/csv_tables.cpp)
+target_include_directories(kestora_export PUBLIC ${KESTORA_LAYERS}/export)
+target_link_libraries(kestora_export PUBLIC kestora_paper kestora_runtime)
+
 # The page's backend sees the runtime and the terminals' shared part, as platform/ does.
 add_library(kestora_web STATIC web/xterm_painter.cpp web/web_terminal.cpp web/page_bridge.cpp)
 target_include_directories(kestora_web PUBLIC ${KESTORA_LAYERS}/web)
@@ -22,12 +28,13 @@ target_link_libraries(kestora_web PUBLIC kestora_terminal kestora_runtime)
 
 add_executable(kestora web/page_main.cpp web/web_paper_size.cpp web/zlib_over_pako.cpp)
 target_include_directories(kestora PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/web/zlib)
-target_link_libraries(kestora PRIVATE kestora_app kestora_web kestora_pdf)
+target_link_libraries(kestora PRIVATE kestora_app kestora_web kestora_pdf kestora_export)
+target_compile_definitions(kestora PRIVATE KESTORA_VERSION="${PROJECT_VERSION}")
 
 # Optimised across the whole program (-flto): fewer calls left between its parts, each of which
 # costs more here than natively (a call that may throw goes out to JavaScript and back, and
 # Asyncify checks around it); it made the 720-payment schedule a third faster.
-foreach(target kestora_runtime kestora_app kestora_terminal kestora_paper kestora_pdf kestora_web kestora)
+foreach(target kestora_runtime kestora_app kestora_terminal kestora_paper kestora_pdf kestora_export kestora_web kestora)
   target_compile_options(${target} PRIVATE ${KESTORA_WEB_OPTIONS} -O3 -flto)
 endforeach()
 
@@ -35,7 +42,8 @@ endforeach()
 # call stack, while the browser runs; only the two page calls that wait unwind it. The page is
 # one file: the WebAssembly is inlined in the JavaScript (SINGLE_FILE), which the page inlines.
 set(KESTORA_WEB_EXPORTS _main _kestora_printout _kestora_printout_size _kestora_make_pdf _kestora_pdf_bytes
-    _kestora_pdf_size _kestora_paper_names _malloc _free)
+    _kestora_pdf_size _kestora_paper_names _kestora_make_csv _kestora_csv_bytes _kestora_csv_begin
+    _kestora_csv_end _malloc _free)
 list(JOIN KESTORA_WEB_EXPORTS "," KESTORA_WEB_EXPORT_LIST)
 target_link_options(kestora PRIVATE -fexceptions -O3 -flto -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072
                     -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0

@@ -4,8 +4,10 @@
 #include <emscripten.h>
 
 // clang-format off
-EM_JS(int, kestora_page_deflate, (const unsigned char* source, int length, int level, unsigned char* into, int room), {
-    const deflated = pako.deflate(HEAPU8.subarray(source, source + length), {level: level});
+EM_JS(int, kestora_page_deflate, (const unsigned char* source, int length, int level, int windowBits, int memLevel,
+                                  unsigned char* into, int room), {
+    const deflated = pako.deflate(HEAPU8.subarray(source, source + length),
+                                  {level: level, windowBits: windowBits, memLevel: memLevel});
     if (deflated.length > room) return -1;
     HEAPU8.set(deflated, into);
     return deflated.length;
@@ -14,15 +16,29 @@ EM_JS(int, kestora_page_deflate, (const unsigned char* source, int length, int l
 
 namespace {
 
-// zlib's default level, which Z_DEFAULT_COMPRESSION stands for.
+// zlib's defaults: the level Z_DEFAULT_COMPRESSION stands for, the window and memory deflateInit
+// takes.
 constexpr int DefaultLevel = 6;
+constexpr int DefaultWindowBits = 15;
+constexpr int DefaultMemLevel = 8;
 int level = DefaultLevel;
+int windowBits = DefaultWindowBits;
+int memLevel = DefaultMemLevel;
 
 }  // namespace
 
 int deflateInit(z_stream* stream, int chosen)
 {
+    return deflateInit2(stream, chosen, Z_DEFLATED, DefaultWindowBits, DefaultMemLevel, Z_DEFAULT_STRATEGY);
+}
+
+int deflateInit2(z_stream* stream, int chosen, int method, int window, int memory, int strategy)
+{
+    if (method != Z_DEFLATED || window < 8 || window > 15 || memory < 1 || memory > 9 || strategy != Z_DEFAULT_STRATEGY)
+        return Z_STREAM_ERROR;
     level = chosen == Z_DEFAULT_COMPRESSION ? DefaultLevel : chosen;
+    windowBits = window;
+    memLevel = memory;
     return deflateReset(stream);
 }
 
@@ -39,8 +55,8 @@ uLong deflateBound(z_stream*, uLong n) { return n + ((n + 7) >> 3) + ((n + 63) >
 int deflate(z_stream* stream, int flush)
 {
     if (flush != Z_FINISH) return Z_STREAM_ERROR;
-    const int n = kestora_page_deflate(stream->next_in, static_cast<int>(stream->avail_in), level, stream->next_out,
-                                       static_cast<int>(stream->avail_out));
+    const int n = kestora_page_deflate(stream->next_in, static_cast<int>(stream->avail_in), level, windowBits, memLevel,
+                                       stream->next_out, static_cast<int>(stream->avail_out));
     if (n < 0) return Z_BUF_ERROR;
     stream->total_in += stream->avail_in;
     stream->next_in += stream->avail_in;

@@ -30,13 +30,8 @@ inline constexpr int Z_DEFLATED = 8;
 inline constexpr int Z_DEFAULT_STRATEGY = 0;
 
 int deflateInit(z_stream* stream, int level);
-// The writer's stored pages (its fuzzing build) ask for a level this way; pako keeps its own
-// window and memory, so only the level is taken.
-inline int deflateInit2(z_stream* stream, int level, int /*method*/, int /*windowBits*/, int /*memLevel*/,
-                        int /*strategy*/)
-{
-    return deflateInit(stream, level);
-}
+// Only the deflate method, zlib's stream format (windowBits 8 to 15) and the default strategy.
+int deflateInit2(z_stream* stream, int level, int method, int windowBits, int memLevel, int strategy);
 int deflateReset(z_stream* stream);
 uLong deflateBound(z_stream* stream, uLong sourceLength);
 // Only with Z_FINISH and room for the whole result (deflateBound's), as the writer calls it.
