@@ -40,7 +40,11 @@ const Schedule = ['  3', '100000\r', '9.5\r', '420.30', '\r', '1\r', '1990', 'B'
   .join('').split('');
 const StartFromEnd = 4;
 
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
 const ms = (x) => `${x.toFixed(1)} ms`;
 
 // Records when the first key wait is reached, and when the program hands a key wait's screen
@@ -54,7 +58,10 @@ function watchPage() {
     get() { return page; },
     set(value) {
       const write = value.write;
-      value.write = (bytes, keyWait) => { if (keyWait) window.benchWaitWrites.push(performance.now()); write(bytes, keyWait); };
+      value.write = (bytes, keyWait) => {
+        if (keyWait) window.benchWaitWrites.push(performance.now());
+        write(bytes, keyWait);
+      };
       page = value;
     },
   });
@@ -72,7 +79,11 @@ async function launch() {
     executablePath: chromium, headless: true, userDataDir: profile,
     args: ['--no-sandbox', '--disable-dev-shm-usage', '--no-first-run'],
   });
-  return { browser, close: async () => { await browser.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
 }
 
 async function titleTime(page, url) {
@@ -102,7 +113,11 @@ async function scheduleTimes(url) {
   const first = { handed: [], drawn: [] };
   const again = { handed: [], drawn: [] };
   const { browser, close } = await launch();
-  const type = (page, key) => page.evaluate(async (k) => { const n = kestora.waits; kestora.type(k); await kestora.whenWait(n + 1); }, key);
+  const type = (page, key) => page.evaluate(async (k) => {
+    const n = kestora.waits;
+    kestora.type(k);
+    await kestora.whenWait(n + 1);
+  }, key);
   for (let i = 0; i < runs; ++i) {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(watchPage);
@@ -137,7 +152,8 @@ async function scheduleTimes(url) {
 
 function nativeSchedule() {
   if (!fs.existsSync(native)) return null;
-  const out = execFileSync('python3', [path.join(here, 'native_schedule.py'), native, String(runs)], { encoding: 'utf8' });
+  const script = path.join(here, 'native_schedule.py');
+  const out = execFileSync('python3', [script, native, String(runs)], { encoding: 'utf8' });
   const results = out.trim().split('\n').map((line) => JSON.parse(line));
   return { cpu: median(results.map((r) => r.cpu_ms)), wall: median(results.map((r) => r.wall_ms)) };
 }
@@ -154,7 +170,8 @@ function serve(file) {
 const page = fs.readFileSync(pagePath);
 const gzipped = zlib.gzipSync(page, { level: 9 }).length;
 console.log(`page      ${pagePath}`);
-console.log(`size      ${(page.length / 1024).toFixed(1)} KB whole, ${(gzipped / 1024).toFixed(1)} KB gzip'd (goal: 320 KB gzip'd)`);
+const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+console.log(`size      ${kb(page.length)} whole, ${kb(gzipped)} gzip'd (goal: 320 KB gzip'd)`);
 
 const fileTimes = await titleTimes(pathToFileURL(pagePath).href);
 console.log(`title     file://          cold ${ms(fileTimes.cold)}, again ${ms(fileTimes.cached)} (goal: 500 ms cold)`);
@@ -166,8 +183,13 @@ console.log(`title     http://127.0.0.1 cold ${ms(httpTimes.cold)}, from cache $
 const schedule = await scheduleTimes(pathToFileURL(pagePath).href);
 const terminal = nativeSchedule();
 for (const [label, times] of [['first', schedule.first], ['again', schedule.again]]) {
-  console.log(`schedule  page, ${label}: ${ms(times.handed)} to the closing prompt's screen, ${ms(times.drawn)} until drawn` +
+  console.log(`schedule  page, ${label}: ${ms(times.handed)} to the closing prompt's screen, ` +
+    `${ms(times.drawn)} until drawn` +
     (terminal ? `; page / terminal = ${(times.handed / terminal.cpu).toFixed(1)}x` : ''));
 }
-if (terminal) console.log(`schedule  terminal build: ${ms(terminal.cpu)} CPU (${ms(terminal.wall)} wall) (goal: the page within 3x)`);
-else console.log(`schedule  no terminal build at ${native} to compare with`);
+if (terminal) {
+  console.log(`schedule  terminal build: ${ms(terminal.cpu)} CPU (${ms(terminal.wall)} wall) ` +
+    '(goal: the page within 3x)');
+} else {
+  console.log(`schedule  no terminal build at ${native} to compare with`);
+}

@@ -13,7 +13,9 @@ const option = (name, fallback) => {
 const page = path.resolve(option('--page', path.join(root, 'build-web', 'kestora.html')));
 const out = path.resolve(option('--out', path.join(root, 'docs', 'kestora-in-a-browser.png')));
 
-const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-dev-shm-usage'] });
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-dev-shm-usage'],
+});
 try {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 960, height: 600 });
