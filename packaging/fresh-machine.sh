@@ -164,7 +164,8 @@ if [ $mode = full ]; then
   in_chroot "$one" chown -R root:root /src/kestora
   tail -1 "$work/make-test.log" | sed 's/^/    /'
   # Each skipped test with its reason (on the line after, for a long name).
-  sed -n '/^skip /{p;n;/^      /p}' "$work/make-test.log" | sed 's/^/    /'
+  awk '/^skip / { print; after = 1; next } after && /^      / { print } { after = 0 }' \
+    "$work/make-test.log" | sed 's/^/    /'
   # dpkg-query fails for the names it does not know at all, as on a machine without them.
   # shellcheck disable=SC2046 # the names are one word each
   ci_installed=$( (in_chroot "$one" dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' -- \
