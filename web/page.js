@@ -39,7 +39,9 @@
   let term;
   try {
     term = new Terminal({
-      cols: 80, rows: 25, scrollback: 0, theme: Theme, cursorStyle: 'underline', cursorBlink: true,
+      cols: 80, rows: 25, scrollback: 0, theme: Theme,
+      // The PC's underline cursor, also while the page's buttons have the focus.
+      cursorStyle: 'underline', cursorInactiveStyle: 'underline', cursorBlink: true,
       fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace',
       fontSize: MeasureFontSize, lineHeight: 1, letterSpacing: 0, customGlyphs: true,
       drawBoldTextInBrightColors: false, minimumContrastRatio: 1,

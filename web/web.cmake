@@ -38,6 +38,13 @@ foreach(target kestora_runtime kestora_app kestora_terminal kestora_paper kestor
   target_compile_options(${target} PRIVATE ${KESTORA_WEB_OPTIONS} -O3 -flto)
 endforeach()
 
+# What runs once or seldom, outside any computation (the error report, the printout's
+# conversions, the key decoder, the page's own start), is made for size instead: it keeps the
+# page within its goal of 320 KB gzip'd.
+set_source_files_properties(runtime/error_report.cpp terminal/key_decoder.cpp pdf/pdf_writer.cpp
+                            export/report_reader.cpp export/csv_tables.cpp web/page_main.cpp
+                            web/web_paper_size.cpp PROPERTIES COMPILE_OPTIONS -Oz)
+
 # Asyncify lets the program wait for a key as it does on the terminal, in the middle of its own
 # call stack, while the browser runs; only the two page calls that wait unwind it. The page is
 # one file: the WebAssembly is inlined in the JavaScript (SINGLE_FILE), which the page inlines.
