@@ -110,16 +110,18 @@ clean:
 SANITIZE_BUILD := $(if $(filter command line,$(origin BUILD)),$(BUILD),build-asan)
 SANITIZE_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The checks in a real terminal (tmux.*) test the program's own handling of fatal signals, so
+# The checks in a real terminal (tmux.*) and of the temporary file's removal by every ending
+# signal (TemporaryFile.*) test the program's own handling of fatal signals, so
 # AddressSanitizer leaves those signals to it.
+SIGNAL_TESTS := ^(tmux[.]|TemporaryFile[.])
 SANITIZE_SIGNAL_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-sanitize: deps-test
 	$(CONFIGURE) -S . -B $(SANITIZE_BUILD) -DKESTORA_SANITIZE=ON -DKESTORA_BENCH=OFF $(CMAKE_FLAGS)
 	@tests/run/build_brief.sh $(SANITIZE_BUILD) $(JOBS)
-	@$(SANITIZE_OPTIONS) tests/run/ctest_brief.sh $(SANITIZE_BUILD) $(JOBS) -E '_NOT_BUILT$$|^tmux[.]'
-	@$(SANITIZE_SIGNAL_OPTIONS) tests/run/ctest_brief.sh $(SANITIZE_BUILD) $(JOBS) -R '^tmux[.]'
+	@$(SANITIZE_OPTIONS) tests/run/ctest_brief.sh $(SANITIZE_BUILD) $(JOBS) -E '_NOT_BUILT$$|$(SIGNAL_TESTS)'
+	@$(SANITIZE_SIGNAL_OPTIONS) tests/run/ctest_brief.sh $(SANITIZE_BUILD) $(JOBS) -R '$(SIGNAL_TESTS)'
 
 # libFuzzer targets (clang): `make fuzz TARGET=program_fuzz SECONDS=60` runs one of them with
 # its seed corpus; fuzz-build only builds them (in build-fuzz).

@@ -67,8 +67,10 @@ seeds=$(find "fuzz/corpus/$name" -type f 2>/dev/null | wc -l)
 
 case $name in
   program) max_len=2048 ;;
-  # Room for several sheets of 66 lines.
-  pdf) max_len=16384 ;;
+  # Room for many short sheets, a sheet that runs over its 66 lines, lines past column 80 and
+  # a title of 248 bytes; the time of a run grows with its pages, so longer inputs only slow
+  # the target down (16 KB gave 400 runs a second, this more than 5,000).
+  pdf) max_len=512 ;;
   # Room for a report's sheets, or several reports.
   report_reader) max_len=16384 ;;
   *) max_len=512 ;;

@@ -97,6 +97,20 @@ struct Input {
     }
 };
 
+// Where an output named `out` goes, planned against IN; nullopt after its line when it cannot
+// be written. Every output is planned before its first byte, so a directory or IN itself is
+// refused before anything is done.
+std::optional<OutputPlan> planned(const std::string& out, const std::string& outName, const OutputKind& kind,
+                                  const struct stat& input, const std::string& inName)
+{
+    std::string why;
+    std::optional<OutputPlan> plan = planOutput(out, kind, input, why);
+    if (plan) return plan;
+    if (why.empty()) why = "it is the same file as the input " + inName;
+    Conversion::say("cannot write " + outName + ": " + why);
+    return std::nullopt;
+}
+
 int convertGuarded(const Paths& paths, const Converter& converter, const Producer& produce)
 {
     const std::string inName = shown(paths.in, "standard input");
@@ -105,21 +119,16 @@ int convertGuarded(const Paths& paths, const Converter& converter, const Produce
     if (input.fd < 0) return ExitAfterError;
     struct stat inputFile {};
     ::fstat(input.fd, &inputFile);
-    std::string why;
-    std::optional<OutputPlan> plan = planOutput(paths.out, converter.kind, inputFile, why);
-    if (!plan) {
-        if (why.empty()) why = "it is the same file as the input " + inName;
-        Conversion::say("cannot write " + outName + ": " + why);
-        return ExitAfterError;
-    }
+    std::optional<OutputPlan> plan = planned(paths.out, outName, converter.kind, inputFile, inName);
+    if (!plan) return ExitAfterError;
     OutputFile output(std::move(*plan));
-    Conversion conversion(input.fd, output, paths.in, inName, outName);
+    Conversion conversion(input.fd, inputFile, output, converter.kind, paths.in, paths.out, inName, outName);
     switch (produce(conversion)) {
     case Produced::AlreadyTold: return ExitAfterError;
     case Produced::NoMemory: Conversion::say("not enough memory"); return ExitNoMemory;
     case Produced::OutputFailed: break;
     case Produced::Complete:
-        if (output.failed() || !output.commit()) break;
+        if (!conversion.wroteElsewhere() && (output.failed() || !output.commit())) break;
         for (const std::string& line : conversion.warnings()) Conversion::say(line);
         return ExitNormal;
     }
@@ -168,6 +177,20 @@ bool Conversion::readInput(const std::function<bool(std::string_view piece)>& ta
         }
         if (!take(std::string_view(piece.data(), static_cast<std::size_t>(n)))) return true;
     }
+}
+
+Produced Conversion::writeElsewhere(const std::string& path, const std::function<Produced(ByteSink&)>& produce)
+{
+    wroteElsewhere_ = true;
+    const std::string name = shown(path, "standard output");
+    std::optional<OutputPlan> plan = planned(path, name, kind_, inFile_, inName_);
+    if (!plan) return Produced::AlreadyTold;
+    OutputFile output(std::move(*plan));
+    const Produced produced = produce(output);
+    if (produced != Produced::Complete && produced != Produced::OutputFailed) return produced;
+    if (produced == Produced::Complete && !output.failed() && output.commit()) return Produced::Complete;
+    say("cannot write " + name + ": " + output.error());
+    return Produced::AlreadyTold;
 }
 
 bool refuseUsage(const std::string& line)

@@ -163,10 +163,13 @@ if [ $mode = full ]; then
     { tail -60 "$work/make-test.log" >&2; fail "make test"; }
   in_chroot "$one" chown -R root:root /src/kestora
   tail -1 "$work/make-test.log" | sed 's/^/    /'
-  grep '^skip ' "$work/make-test.log" | sed 's/^/    /' || true
+  # Each skipped test with its reason (on the line after, for a long name).
+  awk '/^skip / { print; after = 1; next } after && /^      / { print } { after = 0 }' \
+    "$work/make-test.log" | sed 's/^/    /'
+  # dpkg-query fails for the names it does not know at all, as on a machine without them.
   # shellcheck disable=SC2046 # the names are one word each
-  ci_installed=$(in_chroot "$one" dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' -- \
-    $(packaging/deps.sh --list ci) 2>/dev/null | sed -n 's/^ii  //p' | tr '\n' ' ')
+  ci_installed=$( (in_chroot "$one" dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' -- \
+    $(packaging/deps.sh --list ci) 2>/dev/null || true) | sed -n 's/^ii  //p' | tr '\n' ' ')
   [ -z "$ci_installed" ] || fail "make test installed .ci/run's own packages: $ci_installed"
   took
 

@@ -39,6 +39,11 @@ void expectRemovedBy(int signal, const fs::path& folder)
     if (child == 0) {
         const struct rlimit noCore {};
         ::setrlimit(RLIMIT_CORE, &noCore);
+        // Every signal at its default, whatever this test was started with.
+        for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         temporary_file::guardAgainstSignals();
         std::string pattern = (folder / ".out.pdf.XXXXXX").string();
         if (temporary_file::createNamed(pattern) < 0 || !fs::exists(pattern)) ::_exit(126);

@@ -572,8 +572,9 @@ const OutputCase DeviceOutputs[] = {
      "kestora: cannot write full: No space left on device\n", nullptr, nullptr, "test -c full", "full in"},
 };
 
-// Making a device node, or a file of another user, takes the superuser.
-constexpr const char* NeedsRoot = "needs root: it makes device nodes and other users' files";
+// What only the superuser may do.
+constexpr const char* NeedsRootForNodes = "needs root: it makes private device nodes (mknod)";
+constexpr const char* NeedsRootForUsers = "needs root: it acts as one user on another user's file";
 
 std::vector<std::string> words(const std::string& text)
 {
@@ -627,7 +628,7 @@ TEST_F(PdfCommand, OutIsWrittenAsTheUserMeansIt) { expectOutputs(Outputs); }
 
 TEST_F(PdfCommand, ADeviceIsWrittenStraightIntoAsItIs)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << NeedsRoot;
+    if (::geteuid() != 0) GTEST_SKIP() << NeedsRootForNodes;
     expectOutputs(DeviceOutputs);
 }
 
@@ -637,7 +638,7 @@ TEST_F(PdfCommand, ADeviceIsWrittenStraightIntoAsItIs)
 // reaches the terminal.
 TEST_F(PdfCommand, ATerminalNamedByItsPathIsRefused)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << NeedsRoot;
+    if (::geteuid() != 0) GTEST_SKIP() << NeedsRootForNodes;
     ASSERT_EQ(run("printf 'A\\r\\f' > in").status, 0);
     ASSERT_EQ(::mknod(at("tty").c_str(), S_IFCHR | 0600, ::makedev(5, 0)), 0) << std::strerror(errno);
     int terminal = -1;
@@ -758,7 +759,7 @@ TEST_F(PdfCommand, WritersInPlaceTakeTurnsAndTheLastPdfIsWhole)
 // user's file.
 TEST_F(PdfCommand, AnotherUsersFileInAStickyFolderIsWrittenInPlace)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << NeedsRoot;
+    if (::geteuid() != 0) GTEST_SKIP() << NeedsRootForUsers;
     ASSERT_EQ(run("chmod 755 . && printf 'A\\r\\f' > in && chmod 644 in && mkdir -m 1777 shared && "
                   "echo old > shared/out.pdf && chown 1234:1234 shared/out.pdf && chmod 666 shared/out.pdf")
                   .status,
@@ -821,6 +822,16 @@ TEST_F(PdfCommand, APdfIsNotWrittenOnATerminal)
     fs::remove(err);
 }
 
+// A child about to run the program as a shell would start it: every signal at its default
+// and none blocked, whatever this test was started with (a runner that ignores SIGPIPE).
+void startedAsUsual()
+{
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // The program is stopped while it writes: its input is a named pipe fed a thousand sheets and
 // held open, so the PDF is part written into its temporary file when the signal comes. Every
 // signal whose default is to end the program, SIGKILL too: it ends by that signal, and no file
@@ -837,6 +848,7 @@ TEST_F(PdfCommand, ASignalWhileThePdfIsWrittenLeavesNoTemporaryFile)
         if (child == 0) {
             const struct rlimit noCore {};
             if (::chdir(dir_.c_str()) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0) ::_exit(126);
+            startedAsUsual();
             ::execl(KESTORA_PROGRAM, KESTORA_PROGRAM, "--pdf", "in", "out.pdf", static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -853,7 +865,17 @@ TEST_F(PdfCommand, ASignalWhileThePdfIsWrittenLeavesNoTemporaryFile)
         EXPECT_TRUE(writing) << strsignal(signal) << ": the temporary file is being written";
         ::kill(child, signal);
         int raw = 0;
-        ASSERT_EQ(::waitpid(child, &raw, 0), child);
+        // A program that outlives the signal is a failure, not a test that never ends.
+        pid_t ended = 0;
+        for (int wait = 0; wait < 1000 && ended == 0; ++wait) {
+            ended = ::waitpid(child, &raw, WNOHANG);
+            if (ended == 0) ::usleep(10000);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ended = ::waitpid(child, &raw, 0);
+        }
+        ASSERT_EQ(ended, child);
         ::close(feed);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << strsignal(signal) << ": ends by the signal";
         EXPECT_EQ(files(), std::vector<std::string>({"in"})) << strsignal(signal);
