@@ -73,8 +73,10 @@ void checkFile(const std::string& file)
     const std::size_t entries = file.find('\n', table + 5) + 1 + 20;  // after the free entry
     for (std::size_t object = 1; object < objects; ++object) {
         const std::size_t offset = std::strtoull(file.c_str() + entries + (object - 1) * 20, nullptr, 10);
-        const std::string expected = std::to_string(object) + " 0 obj\n";
-        if (file.compare(offset, expected.size(), expected) != 0) fail("an entry that misses its object");
+        char expected[32];
+        const int length = std::snprintf(expected, sizeof expected, "%zu 0 obj\n", object);
+        if (file.compare(offset, static_cast<std::size_t>(length), expected) != 0)
+            fail("an entry that misses its object");
     }
 }
 

@@ -39,9 +39,17 @@ struct Paths {
 
 bool takeOption(const ConverterOption& option, std::string_view value) { return option.take(value); }
 
+// The misuse line, from its parts.
+template <typename... Parts>
+bool refuseWith(const Parts&... parts)
+{
+    std::string line;
+    (line.append(std::string_view(parts)), ...);
+    return refuseUsage(line);
+}
+
 bool parse(std::span<char* const> args, const Converter& converter, Paths& paths)
 {
-    const std::string command(converter.option);
     int operands = 0;
     bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -54,8 +62,7 @@ bool parse(std::span<char* const> args, const Converter& converter, Paths& paths
             bool known = false;
             for (const ConverterOption& option : converter.options) {
                 if (arg == option.name) {
-                    if (i + 1 == args.size())
-                        return refuseUsage(std::string(option.name) + " needs " + std::string(option.valueName));
+                    if (i + 1 == args.size()) return refuseWith(option.name, " needs ", option.valueName);
                     if (!takeOption(option, args[++i])) return false;
                     known = true;
                 } else if (arg.starts_with(option.name) && arg.size() > option.name.size() &&
@@ -65,17 +72,19 @@ bool parse(std::span<char* const> args, const Converter& converter, Paths& paths
                 }
                 if (known) break;
             }
-            if (!known) return refuseUsage("unknown option '" + visibleText(arg) + "' for " + command);
+            if (!known) return refuseWith("unknown option '", visibleText(arg), "' for ", converter.option);
             continue;
         }
         if (operands == 2)
-            return refuseUsage(command + (converter.outMayBeLeftOut ? " takes one input and at most one output"
-                                                                    : " takes one input and one output"));
+            return refuseWith(converter.option, converter.outMayBeLeftOut ? " takes one input and at most one output"
+                                                                          : " takes one input and one output");
         (operands++ == 0 ? paths.in : paths.out) = arg;
     }
     if (operands == 0 || (operands == 1 && !converter.outMayBeLeftOut))
-        return refuseUsage(command + (converter.outMayBeLeftOut ? " needs an input" : " needs an input and an output"));
-    if (operands == 1) paths.out = StandardStream;
+        return refuseWith(converter.option,
+                          converter.outMayBeLeftOut ? " needs an input" : " needs an input and an output");
+    // Moved in whole: GCC 12 at -O3 warns falsely about a copy of a short text into a string.
+    if (operands == 1) paths.out = std::string(StandardStream);
     return true;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The temporary file beside OUT while a converter's output is written into it. No way the
 // command ends leaves it behind. Where the file system has files without a name (O_TMPFILE) it
-// has none until it is complete, and its name is given and renamed over OUT with every signal
-// held back, so not even SIGKILL leaves it. Elsewhere it is named at once, and every signal
-// that would end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1 and
-// all the others whose default is to end it) removes it before the program ends by that
-// signal, as it would have without the file; a file-size limit is a write error (SIGXFSZ is
-// ignored) rather than the end of the program; a shortage of memory removes it too.
+// has none until it is complete, and its name is given and renamed over OUT at once with every
+// signal held back, so that only SIGKILL in that instant could leave it. Elsewhere it is named
+// at once, and every signal that would end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE, SIGALRM, SIGUSR1 and all the others whose default is to end it) removes it before
+// the program ends by that signal, as it would have without the file; a file-size limit is a
+// write error (SIGXFSZ is ignored) rather than the end of the program; a shortage of memory
+// removes it too.
 #include <string>
 
 namespace kestora::temporary_file {

@@ -251,7 +251,11 @@ bool PdfDocument::put(std::string_view bytes)
 bool PdfDocument::begin(Object object)
 {
     offsets_[object - 1] = written_;
-    return put(std::to_string(object) + " 0 obj\n");
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, object).ptr;
+    constexpr std::string_view Opening = " 0 obj\n";
+    end = std::copy(Opening.begin(), Opening.end(), end);
+    return put(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 bool PdfDocument::addSheet(const PrintedSheet& sheet)
@@ -302,8 +306,13 @@ bool PdfDocument::addSheet(const PrintedSheet& sheet)
         if (nodeKids_.empty()) nodes_.push_back(newObject());
         const Object contents = newObject();
         const Object page = newObject();
-        if (!begin(contents) || !put("<< /Length " + std::to_string(length) + " /Filter /FlateDecode >>\nstream\n") ||
-            !put(compressed_) || !put("\nendstream\nendobj\n") || !begin(page) || !put(pageObject(contents)))
+        char lengthText[24];
+        const std::string_view lengthDigits(
+            lengthText, static_cast<std::size_t>(std::to_chars(lengthText, lengthText + sizeof lengthText, length).ptr -
+                                                 lengthText));
+        if (!begin(contents) || !put("<< /Length ") || !put(lengthDigits) ||
+            !put(" /Filter /FlateDecode >>\nstream\n") || !put(compressed_) || !put("\nendstream\nendobj\n") ||
+            !begin(page) || !put(pageObject(contents)))
             return false;
         nodeKids_.push_back(page);
         ++pages_;
@@ -317,15 +326,19 @@ bool PdfDocument::addSheet(const PrintedSheet& sheet)
 // The page's dictionary, in a string kept from page to page.
 std::string_view PdfDocument::pageObject(Object contents)
 {
+    // What every page has alike, the sheet and the font, made once.
+    if (pageMiddle_.empty()) {
+        pageMiddle_ = " /MediaBox [0 0 ";
+        appendNumber(pageMiddle_, paper_.width);
+        pageMiddle_ += ' ';
+        appendNumber(pageMiddle_, paper_.height);
+        pageMiddle_ += "] /Resources << /Font << /F1 ";
+        appendReference(pageMiddle_, Font);
+        pageMiddle_ += " >> >> /Contents ";
+    }
     page_ = "<< /Type /Page /Parent ";
     appendReference(page_, nodes_.back());
-    page_ += " /MediaBox [0 0 ";
-    appendNumber(page_, paper_.width);
-    page_ += ' ';
-    appendNumber(page_, paper_.height);
-    page_ += "] /Resources << /Font << /F1 ";
-    appendReference(page_, Font);
-    page_ += " >> >> /Contents ";
+    page_ += pageMiddle_;
     appendReference(page_, contents);
     page_ += " >>\nendobj\n";
     return page_;

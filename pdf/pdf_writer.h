@@ -112,6 +112,7 @@ private:
     std::string layer_;
     std::string text_;
     std::string page_;
+    std::string pageMiddle_;
 };
 
 }  // namespace kestora
