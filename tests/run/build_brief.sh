@@ -22,8 +22,9 @@ while IFS= read -r line; do
   fi
   case $line in
   'build status '*) status=${line#build status }; continue ;;
-  # CMake configuring again after a CMakeLists.txt changed: only its warnings and errors matter.
-  '-- Configuring done' | '-- Generating done' | '-- Build files have been written to: '*) continue ;;
+  # CMake configuring again after a CMakeLists.txt changed or a folder gained a source: only its
+  # warnings and errors matter.
+  '-- GLOB mismatch!' | '-- Configuring done' | '-- Generating done' | '-- Build files have been written to: '*) continue ;;
   esac
   printf '%s\n' "$line"
 done < <(cmake --build "$1" -j "$2" "${@:3}" 2>&1; echo "build status $?")
