@@ -239,6 +239,7 @@ void KeyDecoder::reset()
     intermediate_ = false;
     continuationLeft_ = 0;
     mouseBytesLeft_ = 0;
+    tailFed_ = false;
 }
 
 void KeyDecoder::addTerminalKeys(std::span<const TerminalKey> keys)
@@ -310,10 +311,20 @@ void KeyDecoder::expire(std::vector<KeyCode>& keys)
         mouseBytesLeft_ = left;
         return;
     }
+    case State::CsiTail:
+    case State::MouseTail:
+    case State::MouseBytesTail:
+        // A link that cut the report once may cut its rest again: a piece that came within the
+        // delay keeps the rest waited for one delay more.
+        if (tailFed_) {
+            tailFed_ = false;
+            return;
+        }
+        break;
     default: break;
     }
-    // Anything else held is dropped; and where the rest of a cut report was waited for, the
-    // further delay has passed: bytes are keys again.
+    // Anything else held is dropped; and where the rest of a cut report was waited for, a
+    // further delay has passed with nothing of it: bytes are keys again.
     reset();
 }
 
@@ -502,6 +513,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyCode>& keys)
         return;
 
     case State::CsiTail:
+        tailFed_ = true;
         // What a report's rest begins with; anything else is a key of its own, as after a
         // cut key sequence.
         if (byte == '<') state_ = State::MouseTail;
@@ -512,12 +524,14 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyCode>& keys)
         return;
 
     case State::MouseTail:
+        tailFed_ = true;
         if (isParameterByte(byte)) return;
         if (byte == 'M' || byte == 'm') reset();
         else restart(byte, keys);
         return;
 
     case State::MouseBytesTail:
+        tailFed_ = true;
         // Each byte of a report is 32 plus its value: a control character is a key.
         if (byte < 0x20) {
             restart(byte, keys);

@@ -51,8 +51,9 @@ public:
     // No byte came within the escape delay: a lone Esc is delivered, anything else held
     // (an unfinished sequence or character) is dropped. A mouse report cut there (a slow link)
     // is dropped whole: what is left of it, when it comes before the delay has passed once
-    // more, is skipped, so that it never becomes typed keys; the expire() after that ends the
-    // wait, and the bytes after it are keys again.
+    // more, is skipped, so that it never becomes typed keys; a piece of it that came keeps
+    // the rest waited for over the next delay too (a slow link cuts again), and an expire()
+    // with no piece since the one before ends the wait: the bytes after it are keys again.
     void expire(std::vector<KeyCode>& keys);
 
     // The bytes of one sequence that the decoder holds at the most: Esc, an introducer, the
@@ -114,6 +115,8 @@ private:
     char32_t minimum_ = 0;
     // The bytes of an old-style mouse report still to be skipped after a cut.
     std::size_t mouseBytesLeft_ = 0;
+    // Whether a piece of a cut report's rest came since the delay last ran out.
+    bool tailFed_ = false;
 
     std::array<LearnedKey, MaxTerminalKeys> learned_{};
     std::size_t learnedCount_ = 0;

@@ -346,6 +346,44 @@ const CutReport CutCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Keys, CutReports, ::testing::ValuesIn(CutCases));
 
+// A slow link may cut a report more than once: each piece of its rest that comes within one
+// delay of the piece before is dropped with it (a digit of it would choose a menu line); once a
+// further delay passes with nothing, bytes are keys again.
+TEST(KeyDecoder, DropsAReportCutTwiceWhole)
+{
+    struct Pieces {
+        const char* name;
+        std::string first, second, third;
+    };
+    const Pieces cases[] = {
+        {"SGR cut in its numbers twice", "\x1b[<0;2", "6;1", "2Mq"},
+        {"SGR cut before its < and in its numbers", "\x1b[", "<0;2", "6;12Mq"},
+        {"older form cut after Esc [ M and a byte", "\x1b[M", " ", "32q"},
+        {"older form cut before its M and after it", "\x1b[", "M", " 32q"},
+    };
+    for (const Pieces& c : cases) {
+        KeyDecoder decoder;
+        Keys keys;
+        decoder.feed(c.first, keys);
+        decoder.expire(keys);
+        decoder.feed(c.second, keys);
+        decoder.expire(keys);
+        EXPECT_TRUE(decoder.pending()) << c.name << ": the rest is not waited for after its second piece";
+        decoder.feed(c.third, keys);
+        EXPECT_EQ(keys, Keys{charKey('q')}) << c.name;
+
+        KeyDecoder later;
+        keys.clear();
+        later.feed(c.first, keys);
+        later.expire(keys);
+        later.feed(c.second, keys);
+        later.expire(keys);
+        later.expire(keys);
+        later.feed("3", keys);
+        EXPECT_EQ(keys, Keys{charKey('3')}) << c.name << ": a further delay with nothing ends the wait";
+    }
+}
+
 TEST(KeyDecoder, CountsClicksFromWhereTheScreenStands)
 {
     KeyDecoder decoder;
