@@ -1,10 +1,8 @@
 #include "export/held_tables.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "output/temporary_file.h"
@@ -14,20 +12,6 @@ namespace kestora {
 namespace {
 
 constexpr std::size_t BufferSize = 65536;
-
-// A file without a name in the folder for temporary files; where the file system has none, a
-// named one whose name is removed at once.
-int namelessFile()
-{
-    const char* temporaries = std::getenv("TMPDIR");
-    const std::string folder = temporaries != nullptr && *temporaries != '\0' ? temporaries : "/tmp";
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string pattern = folder + "/.kestora-tables.XXXXXX";
-    fd = temporary_file::createNamed(pattern);
-    if (fd >= 0) temporary_file::remove();
-    return fd;
-}
 
 }  // namespace
 
@@ -63,7 +47,7 @@ bool HeldTables::flush()
 {
     if (failed()) return false;
     if (buffer_.empty()) return true;
-    if (fd_ < 0) fd_ = namelessFile();
+    if (fd_ < 0) fd_ = temporary_file::createNameless();
     if (fd_ < 0) {
         failure_ = errno;
         return false;

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "output/temporary_file.h"
@@ -68,24 +67,6 @@ int connectTo(const std::string& path)
         errno = failure;
         return -1;
     }
-    return fd;
-}
-
-// The output for a file written in place is held until it is complete in a file with no name,
-// which nothing can leave behind: on the target's file system where it can be, so that the
-// room it takes is the room the target needs, else in the folder for temporary files.
-int holdingFile(const std::string& folder)
-{
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    const char* temporaries = std::getenv("TMPDIR");
-    const std::string elsewhere = temporaries != nullptr && *temporaries != '\0' ? temporaries : "/tmp";
-    fd = ::open(elsewhere.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    // A file system without nameless files: a named one, its name removed at once.
-    std::string pattern = elsewhere + "/.kestora-out.XXXXXX";
-    fd = temporary_file::createNamed(pattern);
-    if (fd >= 0) temporary_file::remove();
     return fd;
 }
 
@@ -215,7 +196,10 @@ bool OutputFile::open()
     case OutputPlan::Way::InPlace: break;
     }
     if (plan_.way == OutputPlan::Way::InPlace) {
-        fd_ = holdingFile(folderOf(plan_.target));
+        // The output is held until it is complete in a file with no name, which nothing can
+        // leave behind: on the target's file system where it can be, so that the room it takes
+        // is the room the target needs.
+        fd_ = temporary_file::createNamelessIn(folderOf(plan_.target));
         return fd_ >= 0 || fail(errno);
     }
     fd_ = temporary_file::createFor(plan_.target);

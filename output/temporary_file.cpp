@@ -10,7 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kestora::temporary_file {
 
@@ -170,6 +172,27 @@ int createNamed(std::string& pattern)
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0) std::memcpy(pending, pattern.c_str(), pattern.size() + 1);
     return fd;
+}
+
+int createNameless()
+{
+    const char* temporaries = std::getenv("TMPDIR");
+    const std::string folder = temporaries != nullptr && *temporaries != '\0' ? temporaries : "/tmp";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // A file system without nameless files: a named one, whose name lives only while the
+    // signals wait.
+    std::string pattern = folder + "/.kestora-held.XXXXXX";
+    Held held;
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(pattern.c_str());
+    return fd;
+}
+
+int createNamelessIn(const std::string& folder)
+{
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : createNameless();
 }
 
 bool closeAndRenameTo(int fd, const std::string& target)

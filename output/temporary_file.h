@@ -23,6 +23,16 @@ int createFor(const std::string& target);
 // with errno set. It is removed by a signal from the moment it exists.
 int createNamed(std::string& pattern);
 
+// A new file without a name, open for reading and writing, that holds output until it is
+// complete; nothing can leave it behind. In the folder for temporary files (TMPDIR, or /tmp);
+// where that file system has no nameless files, a file named there whose name is removed
+// before any signal can end the program (the name a signal would remove, of createFor or
+// createNamed, stays as it was). -1 with errno set when none can be made.
+int createNameless();
+// The same in `folder` ("" for the current one) where its file system allows, so that the
+// room it takes is taken where the output goes; else as createNameless.
+int createNamelessIn(const std::string& folder);
+
 // The name beside `target` that its temporary file takes: "." before the name, six letters
 // after it, the name cut short (at a character's start) where the whole would be longer than
 // the folder takes (`longest` bytes).

@@ -55,23 +55,6 @@ std::string capabilityBytes(const char* value)
     return bytes;
 }
 
-std::size_t encodeUtf8(char32_t code, char* out)
-{
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-}
-
 bool isBlank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
 
 }  // namespace
@@ -198,7 +181,9 @@ TerminalWriter::Glyph TerminalWriter::glyphOf(Cell cell) const
 {
     Glyph glyph;
     if (utf8_) {
-        glyph.length = static_cast<unsigned char>(encodeUtf8(cell.ch == 0 ? U' ' : unicodeOf(cell.ch), glyph.bytes));
+        const Utf8Bytes utf8 = utf8Of(cell.ch == 0 ? U' ' : unicodeOf(cell.ch));
+        std::memcpy(glyph.bytes, utf8.bytes, utf8.length);
+        glyph.length = utf8.length;
         return glyph;
     }
     const FallbackGlyph fallback = fallbackGlyph(cell.ch);

@@ -8,10 +8,9 @@ chooses a menu line); after that delay, bytes are keys again.
 import os
 import signal
 import sys
-import tempfile
 import time
 
-from pty_program import Terminal
+from pty_program import Terminal, run_cases
 
 MENU = b"Enter Selection"
 AMORTIZATION = b"Welcome to the world of loan amorizations."
@@ -75,16 +74,5 @@ CASES = [
 ]
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    failed = 0
-    for name, *case in CASES:
-        with tempfile.TemporaryDirectory() as work:
-            problems = cut_then(program, work, *case)
-        print(("FAIL " if problems else "ok   ") + name + "".join("\n     " + p for p in problems))
-        failed += bool(problems)
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases([(name, cut_then, *case) for name, *case in CASES]))

@@ -10,9 +10,8 @@ takes as a refused write, leave it running as it was.
 import os
 import signal
 import sys
-import tempfile
 
-from pty_program import Terminal
+from pty_program import Terminal, run_cases
 
 GROW = b"\x1b[8;25;80t"
 SIZE_BACK = b"\x1b[8;24;80t"
@@ -82,16 +81,5 @@ CASES += [(f"{s.name} leaves the program running", lambda p, w, s=s: ignored(p, 
           for s in (signal.SIGPIPE, signal.SIGXFSZ)]
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    failed = 0
-    for name, case in CASES:
-        with tempfile.TemporaryDirectory() as work:
-            problems = case(program, work)
-        print(("FAIL " if problems else "ok   ") + name + "".join("\n     " + p for p in problems))
-        failed += bool(problems)
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES))

@@ -14,9 +14,8 @@ import os
 import re
 import signal
 import sys
-import tempfile
 
-from pty_program import Terminal, set_size
+from pty_program import Terminal, run_cases, set_size
 
 PROBE = b"\x1b[18t\x1b[c"
 GROW = b"\x1b[8;25;80t"
@@ -235,16 +234,5 @@ CASES = [
 ]
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    failed = 0
-    for name, case in CASES:
-        with tempfile.TemporaryDirectory() as work:
-            problems = case(program, work)
-        print(("FAIL " if problems else "ok   ") + name + "".join("\n     " + p for p in problems))
-        failed += bool(problems)
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES))

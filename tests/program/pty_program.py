@@ -9,6 +9,8 @@ import resource
 import select
 import signal
 import struct
+import sys
+import tempfile
 import termios
 import time
 
@@ -188,3 +190,18 @@ class Terminal:
             self.modes_kept = True
         os.close(self.fd)
         return self.status
+
+
+def run_cases(cases):
+    """Each case of `cases`, (name, check, *arguments), as check(program, work, *arguments):
+    the program the one named first on the command line, `work` a folder of the case's own;
+    the check gives the problems it found. One line a case, ok or FAIL with the problems below
+    it; the exit status 1 when any case failed."""
+    program = os.path.abspath(sys.argv[1])
+    failed = 0
+    for name, check, *arguments in cases:
+        with tempfile.TemporaryDirectory() as work:
+            problems = check(program, work, *arguments)
+        print(("FAIL " if problems else "ok   ") + name + "".join("\n     " + p for p in problems))
+        failed += bool(problems)
+    return 1 if failed else 0

@@ -144,12 +144,10 @@ void printCharacter(char32_t c)
 {
     if (c == '"' || c == '\\') std::printf("\\%c", static_cast<char>(c));
     else if (c < 0x20) std::printf("\\u%04x", static_cast<unsigned>(c));
-    else if (c < 0x80) std::putchar(static_cast<int>(c));
-    else if (c < 0x800) std::printf("%c%c", 0xC0 | (c >> 6), 0x80 | (c & 0x3F));
-    else if (c < 0x10000) std::printf("%c%c%c", 0xE0 | (c >> 12), 0x80 | ((c >> 6) & 0x3F), 0x80 | (c & 0x3F));
-    else
-        std::printf("%c%c%c%c", 0xF0 | (c >> 18), 0x80 | ((c >> 12) & 0x3F), 0x80 | ((c >> 6) & 0x3F),
-                    0x80 | (c & 0x3F));
+    else {
+        const Utf8Bytes utf8 = utf8Of(c);
+        std::fwrite(utf8.bytes, 1, utf8.length, stdout);
+    }
 }
 
 // Rows of one digit a cell, from what `digit` makes of each cell.
