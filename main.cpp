@@ -169,7 +169,8 @@ int runCalculator()
         return status;
     } catch (const std::bad_alloc&) {
         // Memory ran out before the program's fixed areas were all in place (the terminal's
-        // description, the locale, the screen): the same end as without working memory.
+        // description, the locale, the screen): the same end as without working memory. An
+        // open() cut short returns no terminal: the half-opened one gave it back as it went.
         if (terminal) terminal->restore();
         std::fputs("kestora: not enough memory\n", stderr);
         return kestora::ExitNoMemory;

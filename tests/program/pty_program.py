@@ -41,21 +41,30 @@ def run(program, arguments, work, limit_kb=None, until=None, seconds=10, environ
     os.makedirs(out_dir, exist_ok=True)
     stdout_path = os.path.join(out_dir, "stdout")
     stderr_path = os.path.join(out_dir, "stderr")
+    # The program starts only once its terminal has its size and its modes have been read, as
+    # from a shell: a test slow to look (on a loaded machine) would otherwise read the modes the
+    # program itself has set as the ones it must give back, or start it on a terminal of no size.
+    go_read, go_write = os.pipe()
     pid, master = pty.fork()
     if pid == 0:
         try:
+            os.close(go_write)
             for path, target in ((stdout_path, 1), (stderr_path, 2)):
                 fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
                 os.dup2(fd, target)
             os.chdir(work)
+            os.read(go_read, 1)
             if limit_kb is not None:
                 limit = limit_kb * 1024
                 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
             os.execve(program, [program] + list(arguments), {**ENVIRONMENT, **(environment or {})})
         finally:
             os._exit(100)
+    os.close(go_read)
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     modes_before = termios.tcgetattr(master)
+    os.write(go_write, b"!")
+    os.close(go_write)
     result = Run()
     answers = list(answer) if isinstance(answer, list) else [answer] if answer is not None else []
     seen = 0
