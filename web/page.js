@@ -83,6 +83,33 @@
   term.onData(type);
   term.onBinary((data) => feed(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
 
+  // Keys xterm.js keeps for itself or sends changed, sent as xterm sends them, which is how
+  // the key decoder reads them: with Shift, PgUp and PgDn scroll its (empty) scrollback and
+  // Ins pastes; Ctrl-Ins copies; Alt with PgUp, PgDn and Ins loses its Alt; Ctrl-^ and Ctrl-2
+  // give nothing. The program wants each as the PC's key.
+  const XtermNumbers = { PageUp: 5, PageDown: 6, Insert: 2 };
+  function xtermBytes(event) {
+    if (event.metaKey) return null;
+    const number = XtermNumbers[event.key];
+    if (number !== undefined) {
+      const modifiers = (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0);
+      return modifiers === 0 ? null : `\x1b[${number};${modifiers + 1}~`;
+    }
+    // Not with Alt, which AltGr also reports, so a layout's third-level characters pass.
+    if (!event.ctrlKey || event.altKey) return null;
+    if (event.key === '^' || (event.code === 'Digit6' && event.shiftKey)) return '\x1e';
+    if (event.code === 'Digit2' && !event.shiftKey) return '\x00';
+    return null;
+  }
+  term.attachCustomKeyEventHandler((event) => {
+    const bytes = xtermBytes(event);
+    if (bytes === null) return true;
+    // The browser's own use of the key (a paste, scrolling the page) is not wanted either.
+    event.preventDefault();
+    if (event.type === 'keydown') term.input(bytes, true);
+    return false;
+  });
+
   const waiters = [];
   const api = {
     term,

@@ -26,7 +26,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
-import { CHARACTER_TABLE, KEY_TABLE, PAGE_GAPS, keyName } from "./key_table.mjs";
+import { CHARACTER_TABLE, KEY_TABLE, PAGE_GAPS, XTERM_GAPS, keyName } from "./key_table.mjs";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE = path.resolve(HERE, "..", "..");
@@ -346,7 +346,7 @@ async function checkKeys(browser, target, probe, session, gaps) {
     if (!gaps.has(press.name)) {
       if (wrong) failures.push(wrong);
     } else if (wrong) known.push(`known gap: ${wrong}`);
-    else failures.push(`${press.name} now arrives as its code: take it off PAGE_GAPS in key_table.mjs`);
+    else failures.push(`${press.name} now arrives as its code: take it off its list of gaps in key_table.mjs`);
   });
   for (const url of stray) failures.push(`request that leaves the page: ${url}`);
   return { failures: [...failures, ...problems], known };
@@ -505,8 +505,8 @@ async function main() {
       if (clean.failed) ++failed;
       else ++passed;
       if (given.keyProbe) {
-        // The stand-in's terminal is xterm.js too, with the same gaps.
-        const keys = await checkKeys(browser, withFlaw(""), probeCommand(given.keyProbe), all[0], PAGE_GAPS);
+        // The stand-in's terminal is xterm.js alone, with its gaps.
+        const keys = await checkKeys(browser, withFlaw(""), probeCommand(given.keyProbe), all[0], XTERM_GAPS);
         if (keys.failures.length) ++failed;
         else ++passed;
         report(passed + failed, `the key table (${KEY_TABLE.length + CHARACTER_TABLE.length} keys)`, keys.failures);

@@ -69,10 +69,13 @@ export function keyName(key, modifiers) {
   return [...modifiers.map((m) => (m === "Control" ? "Ctrl" : m)), key].join("+");
 }
 
-// Keys that xterm.js keeps or changes on the way from the browser's key event, so that the page
-// does not deliver them yet: Shift with PgUp, PgDn and Ins (its scrollback and paste), Ctrl-Ins
-// (its copy), Alt with PgUp, PgDn and Ins (sent without the Alt), Ctrl-^ and Ctrl-2. Listed so
-// the ring says so without failing; one that arrives as its code fails the ring until it is
-// taken off this list.
-export const PAGE_GAPS = new Set(["Shift+PageUp", "Shift+PageDown", "Shift+Insert", "Ctrl+Insert", "Alt+PageUp",
-                                  "Alt+PageDown", "Alt+Insert", "Ctrl+Shift+Digit6", "Ctrl+Digit2"]);
+// Keys that xterm.js keeps or changes on the way from the browser's key event: Shift with PgUp,
+// PgDn and Ins (its scrollback and paste), Ctrl-Ins (its copy), Alt with PgUp, PgDn and Ins
+// (sent without the Alt), Ctrl-^ and Ctrl-2. The page sends them itself; a terminal of
+// xterm.js alone, as the ring's stand-in page has, does not deliver them. Listed so the ring
+// says so without failing; one that arrives as its code fails the ring until it is taken off.
+export const XTERM_GAPS = new Set(["Shift+PageUp", "Shift+PageDown", "Shift+Insert", "Ctrl+Insert", "Alt+PageUp",
+                                   "Alt+PageDown", "Alt+Insert", "Ctrl+Shift+Digit6", "Ctrl+Digit2"]);
+
+// Keys the program's page does not deliver yet: none.
+export const PAGE_GAPS = new Set();
