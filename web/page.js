@@ -120,6 +120,7 @@
       return new Promise((resolve) => waiters.push({ n, resolve }));
     },
     type,
+    keys: [],
     printout() {
       const at = Module._kestora_printout();
       return Module.HEAPU8.slice(at, at + Module._kestora_printout_size());
@@ -192,6 +193,9 @@
         };
         if (timeoutMs >= 0) timer = setTimeout(wakeProgram, timeoutMs);
       });
+    },
+    keyDecoded(code) {
+      api.keys.push(code);
     },
     yieldToBrowser() {
       return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); });

@@ -7,7 +7,9 @@
 // must end the run as they end it on the virtual terminal. Then the exit status and the
 // printout byte for byte, and the page's PDF must be valid (qpdf --check) and have the pages,
 // sheet size and text (pdftotext -layout) that `kestora --pdf` makes of the same printout.
-// Every key of the PC's keyboard pressed on the page must reach the key decoder as its code.
+// Every key of the PC's keyboard pressed on the page must reach the key decoder as its code:
+// what xterm.js sends, read by the decoder on its own, and what the page's decoder read
+// (kestora.keys).
 // Any request of the page other than its own file fails: the page must work offline.
 //
 //   node browser_ring.mjs --page PAGE --sessions BROWSER_SESSIONS --kestora KESTORA [--key-probe PATH]
@@ -301,14 +303,15 @@ async function replay(browser, session, target) {
 
 // Every key of the PC's table pressed on the page's keyboard: what xterm.js makes of the
 // browser's key event, read by the key decoder (key_probe, built with em++ and run on Node, as
-// the page runs it), must be the key's code.
-async function checkKeys(browser, target, probe, session, gaps) {
+// the page runs it), must be the key's code. With `inPage`, the key codes the page's own
+// decoder read (kestora.keys) must be that code too.
+async function checkKeys(browser, target, probe, session, gaps, inPage) {
   const failures = [];
   const known = [];
   const { page, stray, problems } = await openPage(browser, target.url, target.before && target.before(session));
   const presses = [];
   try {
-    await page.evaluate(() => {
+    const listen = () => page.evaluate(() => {
       const term = window.kestora.term;
       const encoder = new TextEncoder();
       window.ringTyped = [];
@@ -319,17 +322,46 @@ async function checkKeys(browser, target, probe, session, gaps) {
       window.kestora.term.focus();
       return window.ringTyped.splice(0);
     });
+    // The program reads keys only while it runs: one that a key has ended starts again (a new
+    // page) before the next key. A key it waits for again after, or ends at, is a key it has
+    // finished with; what its decoder read of that key is then all there is.
+    const running = async () => {
+      if (await page.evaluate(() => window.kestora.exitStatus === null)) return;
+      await page.reload({ waitUntil: "load" });
+      await page.evaluate(() => window.kestora.ready);
+      if (!(await whenWait(page, 1))) throw new Error("the page started again did not wait for a key");
+      await listen();
+    };
+    const settled = (waits) => page.waitForFunction(
+      (n) => window.kestora.waits > n || window.kestora.exitStatus !== null, { timeout: 2000, polling: 5 }, waits)
+      .catch(() => {});
+    const pressed = async (name, code, action) => {
+      let before = null;
+      if (inPage) {
+        await running();
+        before = await page.evaluate(() => ({ keys: window.kestora.keys.length, waits: window.kestora.waits }));
+      }
+      await action();
+      const bytes = Buffer.from(await taken());
+      let read = null;
+      if (inPage) {
+        await settled(before.waits);
+        read = await page.evaluate((n) => window.kestora.keys.slice(n), before.keys);
+      }
+      presses.push({ name, code, bytes, inPage: read });
+    };
+    await listen();
+    if (inPage && !(await whenWait(page, 1))) throw new Error("the page did not wait for a key");
     await taken();
     for (const [key, modifiers, code] of KEY_TABLE) {
-      for (const m of modifiers) await page.keyboard.down(m);
-      await page.keyboard.press(key);
-      for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
-      presses.push({ name: keyName(key, modifiers), code, bytes: Buffer.from(await taken()) });
+      await pressed(keyName(key, modifiers), code, async () => {
+        for (const m of modifiers) await page.keyboard.down(m);
+        await page.keyboard.press(key);
+        for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
+      });
     }
-    for (const [character, code] of CHARACTER_TABLE) {
-      await page.keyboard.sendCharacter(character);
-      presses.push({ name: character, code, bytes: Buffer.from(await taken()) });
-    }
+    for (const [character, code] of CHARACTER_TABLE)
+      await pressed(character, code, () => page.keyboard.sendCharacter(character));
   } finally {
     await page.close();
   }
@@ -343,6 +375,8 @@ async function checkKeys(browser, target, probe, session, gaps) {
     if (!press.bytes.length) wrong = `${press.name}: the page's terminal sends nothing for it (want ${shown(press.code)})`;
     else if (codes.length !== 1 || codes[0] !== press.code)
       wrong = `${press.name}: xterm.js sends ${JSON.stringify(press.bytes.toString("latin1"))}, which the decoder reads as ${codes.map(shown).join(" ") || "nothing"}, want ${shown(press.code)}`;
+    else if (press.inPage && (press.inPage.length !== 1 || press.inPage[0] !== press.code))
+      wrong = `${press.name}: the page's own decoder reads ${press.inPage.map(shown).join(" ") || "nothing"}, want ${shown(press.code)}`;
     if (!gaps.has(press.name)) {
       if (wrong) failures.push(wrong);
     } else if (wrong) known.push(`known gap: ${wrong}`);
@@ -483,7 +517,7 @@ async function main() {
         report(passed + failed, "the exit status shown, and Start again", again);
       }
       if (given.keyProbe && (!given.only || given.only === "keys")) {
-        const keys = await checkKeys(browser, target, probeCommand(given.keyProbe), all[0], PAGE_GAPS);
+        const keys = await checkKeys(browser, target, probeCommand(given.keyProbe), all[0], PAGE_GAPS, true);
         if (keys.failures.length) ++failed;
         else ++passed;
         report(passed + failed, `the key table (${KEY_TABLE.length + CHARACTER_TABLE.length} keys)`, keys.failures);
@@ -506,7 +540,7 @@ async function main() {
       else ++passed;
       if (given.keyProbe) {
         // The stand-in's terminal is xterm.js alone, with its gaps.
-        const keys = await checkKeys(browser, withFlaw(""), probeCommand(given.keyProbe), all[0], XTERM_GAPS);
+        const keys = await checkKeys(browser, withFlaw(""), probeCommand(given.keyProbe), all[0], XTERM_GAPS, false);
         if (keys.failures.length) ++failed;
         else ++passed;
         report(passed + failed, `the key table (${KEY_TABLE.length + CHARACTER_TABLE.length} keys)`, keys.failures);
