@@ -267,7 +267,20 @@
     else tables.forEach((table, i) => download(table, `kestora-${i + 1}.csv`, 'text/csv'));
     term.focus();
   });
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  // The program again in this page, not a new page: what it printed before stays to be saved.
+  // Input typed after the end was for no one.
+  document.getElementById('again').addEventListener('click', () => {
+    if (api.exitStatus === null) return;
+    endElement.hidden = true;
+    api.exitStatus = null;
+    input.length = 0;
+    term.focus();
+    try {
+      Module._kestora_start_again();
+    } catch (error) {
+      if (error !== 'unwind') fail(String(error));
+    }
+  });
 
   window.Module = {
     print: () => {},

@@ -420,32 +420,56 @@ async function checkTypedWhileDrawing(browser, target, session) {
   return [...failures, ...problems];
 }
 
-// After the farewell the page shows the exit status and a button to start again: the status
-// shown is the program's, and the button brings the title back, as a new run of the program.
+// The end of the page: the exit status shown, and Start again, which runs the program again in
+// the same page, so that what it printed before can still be saved. The session is run twice:
+// the second run starts at the title, ends as the first did, and prints after the first's
+// printout, on the same paper.
 async function checkAgain(browser, target, session) {
   const failures = [];
   const { page, stray, problems } = await openPage(browser, target.url);
+  const want = hexBytes(session.printout);
+  const printout = async () => Buffer.from(await page.evaluate(() => Array.from(window.kestora.printout())));
+  let navigated = false;
   try {
-    for (let i = 0; i < session.keys.length; ++i) {
-      if (!(await whenWait(page, i + 1))) throw new Error(`the page did not reach wait ${i}`);
-      await typeKey(page, hexBytes(session.keys[i]));
-    }
-    if ((await exitStatus(page)) !== session.status) failures.push("the run did not end with its status");
-    const shown = await page.evaluate(() => {
-      const end = document.getElementById("end");
-      return end && !end.hidden ? document.getElementById("status").textContent : null;
-    });
-    if (shown !== String(session.status)) failures.push(`the page shows the exit status ${shown}, want ${session.status}`);
-    await Promise.all([page.waitForNavigation(), page.click("#again")]);
-    await page.evaluate(() => window.kestora.ready);
-    if (!(await whenWait(page, 1))) failures.push("after Start again the page reached no key wait");
-    else {
-      const found = differences(session.waits[0], await page.evaluate(readScreen));
-      if (found.length) failures.push("after Start again:", ...found.map((l) => `  ${l}`));
+    page.on("framenavigated", (frame) => { if (frame === page.mainFrame()) navigated = true; });
+    let base = 0;  // the waits before the run's first
+    for (const run of [1, 2]) {
+      for (let i = 0; i < session.keys.length; ++i) {
+        if (!(await whenWait(page, base + i + 1))) throw new Error(`run ${run}: the page did not reach wait ${i}`);
+        // The run again is the same run: each of its screens is the first run's.
+        if (run === 2) {
+          const found = differences(session.waits[i], await page.evaluate(readScreen));
+          if (found.length) failures.push(`after Start again, wait ${i}:`, ...found.map((l) => `  ${l}`));
+        }
+        if (i === 0 && run === 2) {
+          if (!(await printout()).equals(want)) failures.push("after Start again the printout of the run before is gone");
+          const pdf = await page.evaluate(() => window.kestora.pdf("a4").length);
+          if (pdf === 0) failures.push("after Start again there is no PDF of the run before");
+        }
+        await typeKey(page, hexBytes(session.keys[i]));
+      }
+      if ((await exitStatus(page)) !== session.status) failures.push(`run ${run}: the run did not end with its status`);
+      const shown = await page.evaluate(() => {
+        const end = document.getElementById("end");
+        return end && !end.hidden ? document.getElementById("status").textContent : null;
+      });
+      if (shown !== String(session.status)) failures.push(`run ${run}: the page shows the exit status ${shown}, want ${session.status}`);
+      const ended = differences({ ...session.final, cursorVisible: null }, await page.evaluate(readScreen));
+      if (ended.length) failures.push(`run ${run}: the screen the program ended on:`, ...ended.map((l) => `  ${l}`));
+      const printed = await printout();
+      if (!printed.equals(Buffer.concat(Array(run).fill(want))))
+        failures.push(`run ${run}: ${printed.length} bytes printed, want the session's ${want.length} bytes ${run} times`);
+      if (run === 1) {
+        base = await page.evaluate(() => window.kestora.waits);
+        await page.click("#again");
+        if (await page.evaluate(() => window.kestora.exitStatus !== null || !document.getElementById("end").hidden))
+          failures.push("after Start again the page still shows the end");
+      }
     }
   } catch (error) {
     failures.push(error.message);
   } finally {
+    if (navigated) failures.push("Start again opened the page anew, without what was printed before");
     await page.close();
   }
   for (const url of stray) failures.push(`request that leaves the page: ${url}`);
@@ -509,12 +533,12 @@ async function main() {
         else ++passed;
         report(passed + failed, "keys typed while a long schedule is shown", drawing);
       }
-      const shell = all.find((s) => s.name === "golden shell");
+      const printed = all.find((s) => s.name === "printed loan");
       if (!given.only || given.only === "again") {
-        const again = await checkAgain(browser, target, shell);
+        const again = await checkAgain(browser, target, printed);
         if (again.length) ++failed;
         else ++passed;
-        report(passed + failed, "the exit status shown, and Start again", again);
+        report(passed + failed, "the exit status shown, and Start again with the printout kept", again);
       }
       if (given.keyProbe && (!given.only || given.only === "keys")) {
         const keys = await checkKeys(browser, target, probeCommand(given.keyProbe), all[0], PAGE_GAPS, true);
