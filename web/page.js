@@ -120,6 +120,7 @@
       return new Promise((resolve) => waiters.push({ n, resolve }));
     },
     type,
+    keys: [],
     printout() {
       const at = Module._kestora_printout();
       return Module.HEAPU8.slice(at, at + Module._kestora_printout_size());
@@ -193,6 +194,9 @@
         if (timeoutMs >= 0) timer = setTimeout(wakeProgram, timeoutMs);
       });
     },
+    keyDecoded(code) {
+      api.keys.push(code);
+    },
     yieldToBrowser() {
       return new Promise((resolve) => { turns.push(resolve); channel.port2.postMessage(0); });
     },
@@ -263,7 +267,20 @@
     else tables.forEach((table, i) => download(table, `kestora-${i + 1}.csv`, 'text/csv'));
     term.focus();
   });
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  // The program again in this page, not a new page: what it printed before stays to be saved.
+  // Input typed after the end was for no one.
+  document.getElementById('again').addEventListener('click', () => {
+    if (api.exitStatus === null) return;
+    endElement.hidden = true;
+    api.exitStatus = null;
+    input.length = 0;
+    term.focus();
+    try {
+      Module._kestora_start_again();
+    } catch (error) {
+      if (error !== 'unwind') fail(String(error));
+    }
+  });
 
   window.Module = {
     print: () => {},

@@ -12,6 +12,9 @@ EM_JS(int, kestora_page_take_input, (char* into, int room), {
 EM_ASYNC_JS(void, kestora_page_wait_for_input, (int timeoutMs), {
     await kestoraPage.waitForInput(timeoutMs);
 });
+EM_JS(void, kestora_page_key_decoded, (int code), {
+    kestoraPage.keyDecoded(code);
+});
 EM_ASYNC_JS(void, kestora_page_yield, (), {
     await kestoraPage.yieldToBrowser();
 });
@@ -39,6 +42,7 @@ std::size_t takeInput(char* into, std::size_t room)
 }
 
 void waitForInput(int timeoutMs) { kestora_page_wait_for_input(timeoutMs); }
+void keyDecoded(std::uint16_t code) { kestora_page_key_decoded(code); }
 void yield() { kestora_page_yield(); }
 double now() { return emscripten_get_now(); }
 void beep() { kestora_page_beep(); }

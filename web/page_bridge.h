@@ -3,6 +3,7 @@
 // is a direct one; the two that wait give the browser its turn through Asyncify, so the
 // program's own stack stays as it is while the page runs.
 #include <cstddef>
+#include <cstdint>
 
 namespace kestora::page {
 
@@ -13,6 +14,8 @@ void write(const char* bytes, std::size_t length, bool keyWait);
 std::size_t takeInput(char* into, std::size_t room);
 // Waits for the next input, or at most `timeoutMs` milliseconds when that is not negative.
 void waitForInput(int timeoutMs);
+// Tells the page the key code (runtime/keycode.h) of one key the key decoder has read, in order.
+void keyDecoded(std::uint16_t code);
 // Lets the browser run what is due (drawing, input) and comes back at once after.
 void yield();
 // Milliseconds from a fixed start, fractional.

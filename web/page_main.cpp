@@ -68,9 +68,34 @@ kestora::DocumentInfo documentInfo()
     return kestora::DocumentInfo{PrintoutName, std::string("KESTORA ") + KESTORA_VERSION, date};
 }
 
+// One run of the program on a terminal and a runtime of its own, printing on the page's
+// printer, which keeps what earlier runs printed (as a printer's paper stays in it when the
+// program is started again); then the page is told how it ended.
+int runProgram()
+{
+    int status = kestora::ExitAfterError;
+    std::string line;
+    try {
+        kestora::WebTerminal terminal;
+        auto runtime = std::make_unique<kestora::Runtime>(terminal, *printer);
+        status = runtime->run(kestora::kestoraProgram());
+        line = endLine(status, *runtime);
+    } catch (const std::bad_alloc&) {
+        status = kestora::ExitNoMemory;
+        line = "kestora: not enough memory";
+    } catch (const std::exception& e) {
+        line = std::string("kestora: ") + e.what();
+    }
+    kestora::page::ended(status, line.c_str());
+    return status;
+}
+
 }  // namespace
 
 extern "C" {
+
+// The program once more, after it has ended, in the same page: its printout so far stays.
+EMSCRIPTEN_KEEPALIVE void kestora_start_again() { runProgram(); }
 
 // The printer's bytes so far.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kestora_printout() { return printer->bytes().data(); }
@@ -157,19 +182,5 @@ int main()
     lastPdf = new std::string;
     paperNames = new std::string;
     lastCsv = new CsvOfPrintout;
-    int status = kestora::ExitAfterError;
-    std::string line;
-    try {
-        kestora::WebTerminal terminal;
-        auto runtime = std::make_unique<kestora::Runtime>(terminal, *printer);
-        status = runtime->run(kestora::kestoraProgram());
-        line = endLine(status, *runtime);
-    } catch (const std::bad_alloc&) {
-        status = kestora::ExitNoMemory;
-        line = "kestora: not enough memory";
-    } catch (const std::exception& e) {
-        line = std::string("kestora: ") + e.what();
-    }
-    kestora::page::ended(status, line.c_str());
-    return status;
+    return runProgram();
 }

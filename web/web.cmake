@@ -50,7 +50,7 @@ set_source_files_properties(runtime/error_report.cpp terminal/key_decoder.cpp pd
 # one file: the WebAssembly is inlined in the JavaScript (SINGLE_FILE), which the page inlines.
 set(KESTORA_WEB_EXPORTS _main _kestora_printout _kestora_printout_size _kestora_make_pdf _kestora_pdf_bytes
     _kestora_pdf_size _kestora_paper_names _kestora_make_csv _kestora_csv_bytes _kestora_csv_begin
-    _kestora_csv_end _malloc _free)
+    _kestora_csv_end _kestora_start_again _malloc _free)
 list(JOIN KESTORA_WEB_EXPORTS "," KESTORA_WEB_EXPORT_LIST)
 target_link_options(kestora PRIVATE -fexceptions -O3 -flto -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072
                     -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0

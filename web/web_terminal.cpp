@@ -32,17 +32,24 @@ void WebTerminal::takeInput()
         if (n == 0) return;
         lastByteMs_ = page::now();
         decoder_.feed(std::string_view(bytes, n), decoded_);
-        for (KeyCode key : decoded_) keys_.push(key);
-        decoded_.clear();
+        queueDecoded();
     }
+}
+
+void WebTerminal::queueDecoded()
+{
+    for (KeyCode key : decoded_) {
+        page::keyDecoded(codeOf(key));
+        keys_.push(key);
+    }
+    decoded_.clear();
 }
 
 void WebTerminal::expireIfDue()
 {
     if (!decoder_.pending() || page::now() - lastByteMs_ < EscapeDelayMillis) return;
     decoder_.expire(decoded_);
-    for (KeyCode key : decoded_) keys_.push(key);
-    decoded_.clear();
+    queueDecoded();
 }
 
 KeyCode WebTerminal::showAndPoll(const ScreenModel& screen)

@@ -28,6 +28,8 @@ private:
     void show(const ScreenModel& screen, bool keyWait);
     void takeInput();
     void expireIfDue();
+    // Hands the keys just decoded to the program's queue, telling the page of each.
+    void queueDecoded();
 
     // Keys queued for the program: typed ahead up to the ring's size, then dropped.
     static constexpr std::size_t MaxQueuedKeys = 4096;

@@ -14,25 +14,6 @@ void appendNumber(int n, std::string& out)
     out += static_cast<char>('0' + n % 10);
 }
 
-void appendUtf8(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 void XtermPainter::moveTo(int row, int col, std::string& out)
@@ -71,7 +52,7 @@ void XtermPainter::paint(const ScreenModel& screen, std::string& out)
             if (valid_ && cell == shown_.at(row, col)) continue;
             moveTo(row, col, out);
             usePen(styleOf(cell.attr, ColourMode::Sixteen), out);
-            appendUtf8(cell.ch == 0 ? U' ' : unicodeOf(cell.ch), out);
+            out += utf8Of(cell.ch == 0 ? U' ' : unicodeOf(cell.ch)).view();
             shown_.at(row, col) = cell;
             // In the last column the terminal holds the cursor there until the next character.
             if (++col_ == ScreenCols) cursorKnown_ = false;

@@ -7,7 +7,9 @@
 // must end the run as they end it on the virtual terminal. Then the exit status and the
 // printout byte for byte, and the page's PDF must be valid (qpdf --check) and have the pages,
 // sheet size and text (pdftotext -layout) that `kestora --pdf` makes of the same printout.
-// Every key of the PC's keyboard pressed on the page must reach the key decoder as its code.
+// Every key of the PC's keyboard pressed on the page must reach the key decoder as its code:
+// what xterm.js sends, read by the decoder on its own, and what the page's decoder read
+// (kestora.keys).
 // Any request of the page other than its own file fails: the page must work offline.
 //
 //   node browser_ring.mjs --page PAGE --sessions BROWSER_SESSIONS --kestora KESTORA [--key-probe PATH]
@@ -301,14 +303,15 @@ async function replay(browser, session, target) {
 
 // Every key of the PC's table pressed on the page's keyboard: what xterm.js makes of the
 // browser's key event, read by the key decoder (key_probe, built with em++ and run on Node, as
-// the page runs it), must be the key's code.
-async function checkKeys(browser, target, probe, session, gaps) {
+// the page runs it), must be the key's code. With `inPage`, the key codes the page's own
+// decoder read (kestora.keys) must be that code too.
+async function checkKeys(browser, target, probe, session, gaps, inPage) {
   const failures = [];
   const known = [];
   const { page, stray, problems } = await openPage(browser, target.url, target.before && target.before(session));
   const presses = [];
   try {
-    await page.evaluate(() => {
+    const listen = () => page.evaluate(() => {
       const term = window.kestora.term;
       const encoder = new TextEncoder();
       window.ringTyped = [];
@@ -319,17 +322,46 @@ async function checkKeys(browser, target, probe, session, gaps) {
       window.kestora.term.focus();
       return window.ringTyped.splice(0);
     });
+    // The program reads keys only while it runs: one that a key has ended starts again (a new
+    // page) before the next key. A key it waits for again after, or ends at, is a key it has
+    // finished with; what its decoder read of that key is then all there is.
+    const running = async () => {
+      if (await page.evaluate(() => window.kestora.exitStatus === null)) return;
+      await page.reload({ waitUntil: "load" });
+      await page.evaluate(() => window.kestora.ready);
+      if (!(await whenWait(page, 1))) throw new Error("the page started again did not wait for a key");
+      await listen();
+    };
+    const settled = (waits) => page.waitForFunction(
+      (n) => window.kestora.waits > n || window.kestora.exitStatus !== null, { timeout: 2000, polling: 5 }, waits)
+      .catch(() => {});
+    const pressed = async (name, code, action) => {
+      let before = null;
+      if (inPage) {
+        await running();
+        before = await page.evaluate(() => ({ keys: window.kestora.keys.length, waits: window.kestora.waits }));
+      }
+      await action();
+      const bytes = Buffer.from(await taken());
+      let read = null;
+      if (inPage) {
+        await settled(before.waits);
+        read = await page.evaluate((n) => window.kestora.keys.slice(n), before.keys);
+      }
+      presses.push({ name, code, bytes, inPage: read });
+    };
+    await listen();
+    if (inPage && !(await whenWait(page, 1))) throw new Error("the page did not wait for a key");
     await taken();
     for (const [key, modifiers, code] of KEY_TABLE) {
-      for (const m of modifiers) await page.keyboard.down(m);
-      await page.keyboard.press(key);
-      for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
-      presses.push({ name: keyName(key, modifiers), code, bytes: Buffer.from(await taken()) });
+      await pressed(keyName(key, modifiers), code, async () => {
+        for (const m of modifiers) await page.keyboard.down(m);
+        await page.keyboard.press(key);
+        for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
+      });
     }
-    for (const [character, code] of CHARACTER_TABLE) {
-      await page.keyboard.sendCharacter(character);
-      presses.push({ name: character, code, bytes: Buffer.from(await taken()) });
-    }
+    for (const [character, code] of CHARACTER_TABLE)
+      await pressed(character, code, () => page.keyboard.sendCharacter(character));
   } finally {
     await page.close();
   }
@@ -343,6 +375,8 @@ async function checkKeys(browser, target, probe, session, gaps) {
     if (!press.bytes.length) wrong = `${press.name}: the page's terminal sends nothing for it (want ${shown(press.code)})`;
     else if (codes.length !== 1 || codes[0] !== press.code)
       wrong = `${press.name}: xterm.js sends ${JSON.stringify(press.bytes.toString("latin1"))}, which the decoder reads as ${codes.map(shown).join(" ") || "nothing"}, want ${shown(press.code)}`;
+    else if (press.inPage && (press.inPage.length !== 1 || press.inPage[0] !== press.code))
+      wrong = `${press.name}: the page's own decoder reads ${press.inPage.map(shown).join(" ") || "nothing"}, want ${shown(press.code)}`;
     if (!gaps.has(press.name)) {
       if (wrong) failures.push(wrong);
     } else if (wrong) known.push(`known gap: ${wrong}`);
@@ -386,32 +420,56 @@ async function checkTypedWhileDrawing(browser, target, session) {
   return [...failures, ...problems];
 }
 
-// After the farewell the page shows the exit status and a button to start again: the status
-// shown is the program's, and the button brings the title back, as a new run of the program.
+// The end of the page: the exit status shown, and Start again, which runs the program again in
+// the same page, so that what it printed before can still be saved. The session is run twice:
+// the second run starts at the title, ends as the first did, and prints after the first's
+// printout, on the same paper.
 async function checkAgain(browser, target, session) {
   const failures = [];
   const { page, stray, problems } = await openPage(browser, target.url);
+  const want = hexBytes(session.printout);
+  const printout = async () => Buffer.from(await page.evaluate(() => Array.from(window.kestora.printout())));
+  let navigated = false;
   try {
-    for (let i = 0; i < session.keys.length; ++i) {
-      if (!(await whenWait(page, i + 1))) throw new Error(`the page did not reach wait ${i}`);
-      await typeKey(page, hexBytes(session.keys[i]));
-    }
-    if ((await exitStatus(page)) !== session.status) failures.push("the run did not end with its status");
-    const shown = await page.evaluate(() => {
-      const end = document.getElementById("end");
-      return end && !end.hidden ? document.getElementById("status").textContent : null;
-    });
-    if (shown !== String(session.status)) failures.push(`the page shows the exit status ${shown}, want ${session.status}`);
-    await Promise.all([page.waitForNavigation(), page.click("#again")]);
-    await page.evaluate(() => window.kestora.ready);
-    if (!(await whenWait(page, 1))) failures.push("after Start again the page reached no key wait");
-    else {
-      const found = differences(session.waits[0], await page.evaluate(readScreen));
-      if (found.length) failures.push("after Start again:", ...found.map((l) => `  ${l}`));
+    page.on("framenavigated", (frame) => { if (frame === page.mainFrame()) navigated = true; });
+    let base = 0;  // the waits before the run's first
+    for (const run of [1, 2]) {
+      for (let i = 0; i < session.keys.length; ++i) {
+        if (!(await whenWait(page, base + i + 1))) throw new Error(`run ${run}: the page did not reach wait ${i}`);
+        // The run again is the same run: each of its screens is the first run's.
+        if (run === 2) {
+          const found = differences(session.waits[i], await page.evaluate(readScreen));
+          if (found.length) failures.push(`after Start again, wait ${i}:`, ...found.map((l) => `  ${l}`));
+        }
+        if (i === 0 && run === 2) {
+          if (!(await printout()).equals(want)) failures.push("after Start again the printout of the run before is gone");
+          const pdf = await page.evaluate(() => window.kestora.pdf("a4").length);
+          if (pdf === 0) failures.push("after Start again there is no PDF of the run before");
+        }
+        await typeKey(page, hexBytes(session.keys[i]));
+      }
+      if ((await exitStatus(page)) !== session.status) failures.push(`run ${run}: the run did not end with its status`);
+      const shown = await page.evaluate(() => {
+        const end = document.getElementById("end");
+        return end && !end.hidden ? document.getElementById("status").textContent : null;
+      });
+      if (shown !== String(session.status)) failures.push(`run ${run}: the page shows the exit status ${shown}, want ${session.status}`);
+      const ended = differences({ ...session.final, cursorVisible: null }, await page.evaluate(readScreen));
+      if (ended.length) failures.push(`run ${run}: the screen the program ended on:`, ...ended.map((l) => `  ${l}`));
+      const printed = await printout();
+      if (!printed.equals(Buffer.concat(Array(run).fill(want))))
+        failures.push(`run ${run}: ${printed.length} bytes printed, want the session's ${want.length} bytes ${run} times`);
+      if (run === 1) {
+        base = await page.evaluate(() => window.kestora.waits);
+        await page.click("#again");
+        if (await page.evaluate(() => window.kestora.exitStatus !== null || !document.getElementById("end").hidden))
+          failures.push("after Start again the page still shows the end");
+      }
     }
   } catch (error) {
     failures.push(error.message);
   } finally {
+    if (navigated) failures.push("Start again opened the page anew, without what was printed before");
     await page.close();
   }
   for (const url of stray) failures.push(`request that leaves the page: ${url}`);
@@ -475,15 +533,15 @@ async function main() {
         else ++passed;
         report(passed + failed, "keys typed while a long schedule is shown", drawing);
       }
-      const shell = all.find((s) => s.name === "golden shell");
+      const printed = all.find((s) => s.name === "printed loan");
       if (!given.only || given.only === "again") {
-        const again = await checkAgain(browser, target, shell);
+        const again = await checkAgain(browser, target, printed);
         if (again.length) ++failed;
         else ++passed;
-        report(passed + failed, "the exit status shown, and Start again", again);
+        report(passed + failed, "the exit status shown, and Start again with the printout kept", again);
       }
       if (given.keyProbe && (!given.only || given.only === "keys")) {
-        const keys = await checkKeys(browser, target, probeCommand(given.keyProbe), all[0], PAGE_GAPS);
+        const keys = await checkKeys(browser, target, probeCommand(given.keyProbe), all[0], PAGE_GAPS, true);
         if (keys.failures.length) ++failed;
         else ++passed;
         report(passed + failed, `the key table (${KEY_TABLE.length + CHARACTER_TABLE.length} keys)`, keys.failures);
@@ -506,7 +564,7 @@ async function main() {
       else ++passed;
       if (given.keyProbe) {
         // The stand-in's terminal is xterm.js alone, with its gaps.
-        const keys = await checkKeys(browser, withFlaw(""), probeCommand(given.keyProbe), all[0], XTERM_GAPS);
+        const keys = await checkKeys(browser, withFlaw(""), probeCommand(given.keyProbe), all[0], XTERM_GAPS, false);
         if (keys.failures.length) ++failed;
         else ++passed;
         report(passed + failed, `the key table (${KEY_TABLE.length + CHARACTER_TABLE.length} keys)`, keys.failures);

@@ -6,7 +6,8 @@
 #
 #   browser_ring.sh page SOURCE BROWSER_SESSIONS KESTORA
 #   browser_ring.sh self-check SOURCE BROWSER_SESSIONS KEY_PROBE
-# For the page the key table is read by the key decoder built with em++ here, run on Node.
+# For the page the key table is read by the key decoder built with em++ here, run on Node, and
+# by the page's own (its kestora.keys).
 set -euo pipefail
 mode=$1 source=$2 sessions=$3 program=$4
 skip() { echo "SKIP: $*"; exit 77; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ struct FakePage {
     std::string arrived;
     int turns = 0;
     std::vector<int> timeouts;
+    std::vector<std::uint16_t> decoded;  // the key codes the page was told of
 
     void deliverDue()
     {
@@ -67,6 +69,8 @@ void waitForInput(int timeoutMs)
     fake->clock = timeoutMs >= 0 ? std::min(next, fake->clock + timeoutMs) : next;
     fake->deliverDue();
 }
+
+void keyDecoded(std::uint16_t code) { fake->decoded.push_back(code); }
 
 void yield()
 {
@@ -143,6 +147,22 @@ TEST_F(PageTerminal, ALoneEscCountsAfterTheEscapeDelay)
     EXPECT_EQ(page_.timeouts[0], -1);  // nothing held: the wait is for input alone
     EXPECT_EQ(page_.timeouts[1], 25);  // Esc held: at most the escape delay
     EXPECT_GE(page_.clock, 35);
+}
+
+TEST_F(PageTerminal, ThePageIsToldEachDecodedKeyInOrder)
+{
+    WebTerminal terminal;
+    // Typed at once: a, Down, a click on row 2 column 3, then a lone Esc.
+    typeAt(10, "a\x1b[B\x1b[<0;4;3M\x1b");
+    EXPECT_EQ(terminal.showAndWait(screen_), charKey('a'));
+    // Told as soon as read, before the program takes them; the Esc is not a key yet.
+    const std::vector<std::uint16_t> read = {0x0061, 0x5000, 0xB000 + 2 * 80 + 3};
+    EXPECT_EQ(page_.decoded, read);
+    EXPECT_EQ(terminal.showAndWait(screen_), KeyCode::Down);
+    EXPECT_EQ(terminal.showAndWait(screen_), clickAt(2, 3));
+    EXPECT_EQ(page_.decoded, read);
+    EXPECT_EQ(terminal.showAndWait(screen_), KeyCode::Esc);
+    EXPECT_EQ(page_.decoded, (std::vector<std::uint16_t>{0x0061, 0x5000, 0xB000 + 2 * 80 + 3, 0x001B}));
 }
 
 TEST_F(PageTerminal, ComputingYieldsAFrameAtTheMost)
