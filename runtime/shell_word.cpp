@@ -36,13 +36,23 @@ std::string ansiQuoted(std::string_view escaped)
     return word + "'";
 }
 
+// Whether the line shows `path` as it is but for its backslashes, which it doubles. Each one is
+// looked at as another plain character, so that it neither joins nor parts the bytes around it.
+bool shownAsItIs(std::string_view path, TextEncoding encoding)
+{
+    std::string blanked(path);
+    for (char& c : blanked)
+        if (c == '\\') c = '_';
+    return escapedText(blanked, encoding) == blanked;
+}
+
 }  // namespace
 
 std::string shellWord(std::string_view path, TextEncoding encoding)
 {
     if (!path.empty() && path.find_first_not_of(Plain) == std::string_view::npos) return std::string(path);
-    const std::string escaped = escapedText(path, encoding);
-    return escaped == path ? singleQuoted(path) : ansiQuoted(escaped);
+    // A backslash is itself inside single quotes, in sh as in bash: $'…' only where it must be.
+    return shownAsItIs(path, encoding) ? singleQuoted(path) : ansiQuoted(escapedText(path, encoding));
 }
 
 }  // namespace kestora

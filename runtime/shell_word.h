@@ -3,7 +3,7 @@
 // as exactly the path's bytes, and that a terminal line can show as it is.
 //   - as it stands when it holds only letters, digits and / . _ - + , : @ % =;
 //   - else in single quotes (a quote in it as '"'"'), when it holds nothing that a line shows
-//     as an escape;
+//     as an escape but backslashes, which single quotes keep in sh and bash alike;
 //   - else as $'…' holding the line's own escapes (\e, \n, \\, \xNN and the others), which mean
 //     there what they say in the line, a quote in it as \'. Where a hex digit follows a \xNN,
 //     the word goes on in a second $'…', since POSIX leaves a third digit after \x to the shell.

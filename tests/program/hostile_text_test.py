@@ -153,8 +153,9 @@ def printed_to_line_failures():
             if not err.startswith(start) or second != word + b" out.csv\n":
                 failures.append(f"{name}: stderr {err!r}, expected {start!r}WORD{figures!r}WORD out.csv")
                 continue
-            # Plain single quotes where they suffice: where the line shows the path as it is.
-            if word.startswith(b"$'") == (shown == text):
+            # Plain single quotes where they suffice: where the line shows the path as it is, its
+            # backslashes aside (a backslash is itself inside single quotes, in sh as in bash).
+            if word.startswith(b"$'") == (shown.replace(b"\\\\", b"\\") == text):
                 failures.append(f"{name}: the word {word!r}")
             shells = ["bash", "sh"] if SH_READS_ANSI_QUOTES or not word.startswith(b"$'") else ["bash"]
             for shell in shells:

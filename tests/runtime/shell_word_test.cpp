@@ -60,7 +60,11 @@ TEST(ShellWord, IsPlainQuotedOrEscapedAsThePathNeeds)
         {"/home/u/LPT1", TextEncoding::Utf8, "/home/u/LPT1"},
         {"/a b/it's", TextEncoding::Utf8, "'/a b/it'\"'\"'s'"},
         {"/$HOME/`id`/!x/*", TextEncoding::Utf8, "'/$HOME/`id`/!x/*'"},
-        {"/back\\slash", TextEncoding::Utf8, "$'/back\\\\slash'"},
+        // A backslash is itself inside single quotes, in sh as in bash.
+        {"/back\\slash\\", TextEncoding::Utf8, "'/back\\slash\\'"},
+        {"/it's\\", TextEncoding::Utf8, "'/it'\"'\"'s\\'"},
+        {"/back\\slash\n", TextEncoding::Utf8, "$'/back\\\\slash\\n'"},
+        {"/\xc3\\\xa9", TextEncoding::Utf8, "$'/\\xc3\\\\\\xa9'"},
         {"/x\x1b]2;T\a\ny", TextEncoding::Utf8, "$'/x\\e]2;T\\a\\ny'"},
         {"/it's\tthere", TextEncoding::Utf8, "$'/it\\'s\\tthere'"},
         {"/caf\xc3\xa9", TextEncoding::Utf8, "'/caf\xc3\xa9'"},
