@@ -518,8 +518,8 @@ TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
          "printed 3 bytes to \"" + d + "/x\\e]2;T\\a\\ny\"; for a PDF of its pages: kestora --pdf $'" + d +
              "/x\\e]2;T\\a\\ny' out.pdf; for its figures: kestora --csv $'" + d + "/x\\e]2;T\\a\\ny' out.csv"},
         {path("back\\slash"), 3,
-         "printed 3 bytes to \"" + d + "/back\\\\slash\"; for a PDF of its pages: kestora --pdf $'" + d +
-             "/back\\\\slash' out.pdf; for its figures: kestora --csv $'" + d + "/back\\\\slash' out.csv"},
+         "printed 3 bytes to \"" + d + "/back\\\\slash\"; for a PDF of its pages: kestora --pdf '" + d +
+             "/back\\slash' out.pdf; for its figures: kestora --csv '" + d + "/back\\slash' out.csv"},
         {longPath, 3,
          "printed 3 bytes to \"" + longPath.substr(0, 200) + gap + longPath.substr(longPath.size() - 200) + "\" (" +
              std::to_string(longPath.size()) +
