@@ -25,7 +25,7 @@ std::string screenLines(const ScreenModel& screen)
     return out;
 }
 
-TEST(PrinterFailure, APrinterThatCannotBeOpenedEndsTheStartWithErrorTwentyTwo)
+TEST(PrinterFailure, AnUnopenablePrinterEndsTheStartWithError22)
 {
     VirtualTerminal terminal;
     FilePrinterDevice printer((std::filesystem::temp_directory_path() / "kestora-no-such-dir" / "LPT1").string());
@@ -39,7 +39,7 @@ TEST(PrinterFailure, APrinterThatCannotBeOpenedEndsTheStartWithErrorTwentyTwo)
     EXPECT_EQ(shown.find("KESTORA"), std::string::npos) << "no module ran";
 }
 
-TEST(PrinterFailure, AFullDeviceEndsTheLoanReportWithErrorTwentySix)
+TEST(PrinterFailure, AFullDeviceEndsTheReportWithError26)
 {
     // A private node like the machine's /dev/full, which only root may make.
     ScratchFolder folder;
@@ -60,7 +60,7 @@ TEST(PrinterFailure, AFullDeviceEndsTheLoanReportWithErrorTwentySix)
     EXPECT_TRUE(terminal.finished());
 }
 
-TEST(PrinterFailure, APrinterGoingOffLineMidPageEndsWithTheErrorReport)
+TEST(PrinterFailure, GoingOffLineMidPageEndsWithTheReport)
 {
     VirtualTerminal terminal;
     MemoryPrinterDevice offLine(40);
@@ -74,7 +74,7 @@ TEST(PrinterFailure, APrinterGoingOffLineMidPageEndsWithTheErrorReport)
 // With Ctrl-P the report is echoed to the printer too. A printer that fails under that echo,
 // even when Ctrl-P typed ahead switches the echo on again during the report, must still leave
 // every line of the report on the screen, each on its own row.
-TEST(PrinterFailure, APrinterThatFailsUnderCtrlPEchoLeavesTheWholeReportOnTheScreen)
+TEST(PrinterFailure, FailingUnderCtrlPEchoLeavesTheWholeReport)
 {
     for (int ctrlPs : {1, 2, 3, 5}) {
         SCOPED_TRACE(ctrlPs);
@@ -97,7 +97,7 @@ TEST(PrinterFailure, APrinterThatFailsUnderCtrlPEchoLeavesTheWholeReportOnTheScr
 
 // With Ctrl-P echo on, the program's last new line goes to the printer too. A printer that
 // fails on it has lost bytes like anywhere else: the report and status 1, not a normal end.
-TEST(PrinterFailure, APrinterThatFailsOnTheLastNewLineOfTheEchoEndsWithTheReport)
+TEST(PrinterFailure, FailingOnTheEchosLastNewLineEndsWithTheReport)
 {
     auto leaveWithEcho = [](VirtualTerminal& terminal) {
         toMenu(terminal).typeAhead({KeyCode::CtrlP}).type("0");
