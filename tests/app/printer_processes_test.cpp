@@ -111,7 +111,7 @@ protected:
     }
 };
 
-TEST_F(PrinterProcesses, LoanReportsThroughAFifoReadByCatOnTheSameCpuArriveWholeEveryTime)
+TEST_F(PrinterProcesses, ReportsThroughAFifoOnOneCpuArriveWhole)
 {
     const std::string report = reference("loan");
     ASSERT_NE(report.find("840.85"), std::string::npos) << "the loan report was printed";
@@ -144,7 +144,7 @@ TEST_F(PrinterProcesses, LoanReportsThroughAFifoReadByCatOnTheSameCpuArriveWhole
     EXPECT_EQ(whole, Starts) << firstFailure;
 }
 
-TEST_F(PrinterProcesses, TwoProgramsPrintingSchedulesIntoOneFileAtOnceKeepEveryByteOfBoth)
+TEST_F(PrinterProcesses, TwoProgramsInOneFileKeepEveryByteOfBoth)
 {
     const std::string schedule = reference("schedule");
     ASSERT_GT(schedule.size(), 40000u) << "a schedule long enough for the two runs to overlap";
@@ -180,7 +180,7 @@ bool isOneByteWrite(std::string_view line)
     return result == "= 1";
 }
 
-TEST_F(PrinterProcesses, APrintedScheduleIsOneWriteForEveryByteAndNoSeek)
+TEST_F(PrinterProcesses, AScheduleIsOneWritePerByteAndNoSeek)
 {
     // What the trial run writes is of no interest; it goes into the folder like everything else.
     if (waitFor(spawn({"strace", "-o", path("probe"), "true"}, path("probe.out"), path("probe.err"))) != 0)
@@ -209,7 +209,7 @@ TEST_F(PrinterProcesses, APrintedScheduleIsOneWriteForEveryByteAndNoSeek)
     EXPECT_TRUE(others.empty()) << "other writes or seeks, first: " << others.front();
 }
 
-TEST_F(PrinterProcesses, AFileSizeLimitEndsThePrintoutWithErrorTwentySixAndTheCountOfBytes)
+TEST_F(PrinterProcesses, AFileSizeLimitEndsWithError26AndTheCount)
 {
     const std::string schedule = reference("schedule");
     const std::string file = path("LPT1");
@@ -232,7 +232,7 @@ TEST_F(PrinterProcesses, AFileSizeLimitEndsThePrintoutWithErrorTwentySixAndTheCo
                                  "\" stopped taking output after 10,000 bytes: File too large\n");
 }
 
-TEST_F(PrinterProcesses, AReaderLeavingMidReportEndsWithErrorTwentySixAndTheCountOfBytes)
+TEST_F(PrinterProcesses, AReaderLeavingEndsWithError26AndTheCount)
 {
     const std::string schedule = reference("schedule");
     const std::string fifo = path("spool");
