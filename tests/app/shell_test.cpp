@@ -11,7 +11,7 @@ namespace {
 // farewell.
 enum Wait { Title, Introduction, Menu, Farewell };
 
-TEST(Shell, StartShowsTitleIntroductionAndMenuThenEnterLeavesThroughTheFarewell)
+TEST(Shell, StartShowsTitleIntroAndMenuThenEnterLeavesByFarewell)
 {
     Session s;
     toMenu(s.terminal).keys({KeyCode::Enter, KeyCode::Space});
