@@ -231,7 +231,7 @@ TEST(AmortEntry, FrequencyIsAskedAgainInPlaceUntilItIsMOrB)
     expectLines(closing(s), {"    1  1989        100.00    100.00      0.00     0.00    100.00          0.00"});
 }
 
-TEST(AmortEntry, PrintAndPauseAnswersAreAskedAgainWithoutRedrawingTheQuestion)
+TEST(AmortEntry, PrintAndPauseAnswersAreAskedAgainWithoutARedraw)
 {
     Session s;
     enterFields(s.terminal, {"300", "", "100", "", "3", "1988", "M", "", ""}).type("xy").key(KeyCode::Enter).type("zn");
@@ -256,7 +256,7 @@ TEST(AmortEntry, PrintAndPauseAnswersAreAskedAgainWithoutRedrawingTheQuestion)
     EXPECT_TRUE(pauses(s).empty()) << "n chose no pauses";
 }
 
-TEST(AmortEntry, SummaryPageShowsTheInputsAndIsEjectedBeforeTheSchedule)
+TEST(AmortEntry, SummaryPageShowsTheInputsAndIsEjectedFirst)
 {
     Session s;
     enterLoan(s.terminal, {"12345.67", "9.5", "1234.56", "50", "3", "1988", "m", "Y", "N"});
@@ -292,7 +292,7 @@ TEST(AmortEntry, WithoutPrintingNothingReachesThePrinter)
 
 // ---- The schedule on the screen ----------------------------------------------------------
 
-TEST(AmortSchedule, MonthlyLoanFromMarchFillsTheFirstPageToDecemberThenPauses)
+TEST(AmortSchedule, FromMarchFillsThePageToDecemberThenPauses)
 {
     Session s;
     enterLoan(s.terminal, {"1000", "12", "100", "", "3", "1988", "M", "N", "Y"}).key(KeyCode::Space);
@@ -325,7 +325,7 @@ TEST(AmortSchedule, MonthlyLoanFromMarchFillsTheFirstPageToDecemberThenPauses)
     EXPECT_EQ(cellsAt(end, 24, 0, 40), " " + ClosingPrompt + " [ ]");
 }
 
-TEST(AmortSchedule, BiMonthlyLoanFromJanuaryShowsJanuaryToJuneOnItsFirstPage)
+TEST(AmortSchedule, BiMonthlyFromJanuaryShowsJanuaryToJuneFirst)
 {
     Session s;
     enterLoan(s.terminal, {"1200", "", "100", "", "1", "1988", "B", "N", "Y"});
@@ -351,7 +351,7 @@ TEST(AmortSchedule, BiMonthlyLoanFromJanuaryShowsJanuaryToJuneOnItsFirstPage)
     EXPECT_TRUE(pauses(s).empty()) << "the loan ends before the year does";
 }
 
-TEST(AmortSchedule, BiMonthlyLoanFromJanuaryShowsJulyToDecemberWithTheYearAndPrintsTheYearOnOnePage)
+TEST(AmortSchedule, BiMonthlyThenJulyToDecemberAndTheYearOnOnePage)
 {
     Session s;
     enterLoan(s.terminal, {"5000", "12", "200", "", "1", "1988", "B", "Y", "Y"}).key(KeyCode::Space);
@@ -396,7 +396,7 @@ TEST(AmortSchedule, BiMonthlyLoanFromJanuaryShowsJulyToDecemberWithTheYearAndPri
     EXPECT_EQ(paper[3], std::vector<std::string>{""});
 }
 
-TEST(AmortSchedule, BiMonthlyLoanFromJulyHeadsItsFirstSheetAndTheNextOneInJanuary)
+TEST(AmortSchedule, BiMonthlyFromJulyHeadsASheetThenOneInJanuary)
 {
     Session s;
     enterLoan(s.terminal, {"2700", "12", "200", "", "7", "1988", "B", "Y", "N"});
@@ -437,7 +437,7 @@ TEST(AmortSchedule, LoanPaidOffInOnePayment)
 // additional payment together. Equal to both, the ordinary line keeps the entered payment and
 // additional payment; one cent more of additional payment and the last line pays exactly
 // the balance plus interest, with no additional payment.
-TEST(AmortSchedule, BalancePlusInterestEqualToBothPaymentsKeepsTheEnteredAmounts)
+TEST(AmortSchedule, BothPaymentsEqualToBalanceAndInterestAreKept)
 {
     struct Case {
         std::string_view addition;
@@ -457,7 +457,7 @@ TEST(AmortSchedule, BalancePlusInterestEqualToBothPaymentsKeepsTheEnteredAmounts
     }
 }
 
-TEST(AmortSchedule, AdditionalPaymentBeyondTheBalanceEndsTheLoanAtZero)
+TEST(AmortSchedule, ExtraPaymentBeyondTheBalanceEndsTheLoanAtZero)
 {
     Session s;
     enterLoan(s.terminal, {"1000", "12", "400", "200", "3", "1988", "M", "N", "N"});
@@ -471,7 +471,7 @@ TEST(AmortSchedule, AdditionalPaymentBeyondTheBalanceEndsTheLoanAtZero)
     expectTotals(end, "1,014.10", "14.10", "1,014.10", "14.10");
 }
 
-TEST(AmortSchedule, LastPaymentInDecemberShowsTheYearTotalsOnceThenTheClosingPrompt)
+TEST(AmortSchedule, LastDecemberPaymentShowsTotalsOnceThenPrompt)
 {
     Session s;
     enterLoan(s.terminal, {"1000", "", "100", "", "3", "1988", "M", "Y", "Y"}).key(KeyCode::Space);
@@ -490,7 +490,7 @@ TEST(AmortSchedule, LastPaymentInDecemberShowsTheYearTotalsOnceThenTheClosingPro
     EXPECT_EQ(paper[2], std::vector<std::string>{""});
 }
 
-TEST(AmortSchedule, BiMonthlyLoanEndingOnTheFirstJanuaryPaymentShowsNoClosingTotals)
+TEST(AmortSchedule, BiMonthlyEndOnFirstJanuaryPaymentHasNoTotals)
 {
     Session s;
     enterLoan(s.terminal, {"300", "", "100", "", "12", "1988", "B", "Y", "N"});
@@ -749,7 +749,7 @@ std::string money(double x)
     return out;
 }
 
-TEST(AmortSchedule, ThirtyYearMonthlyLoanTotalsMatchAnIndependentComputation)
+TEST(AmortSchedule, ThirtyYearTotalsMatchAnIndependentComputation)
 {
     const Payoff expected = amortize(100000, 9.5, 840.85, 12);
     Session s;
@@ -891,7 +891,7 @@ std::string printedSchedule(const ClerkSchedule& schedule)
 
 // 100,000 at 9.5 % paying 840.85 a month, pausing at each year end and printing: every year
 // page on the screen and on paper, to the cent, from January and from April.
-TEST(AmortLongSchedule, ThirtyYearLoanShowsAndPrintsEveryPageToTheCent)
+TEST(AmortLongSchedule, ThirtyYearsShowAndPrintEveryPageToTheCent)
 {
     struct Case {
         std::string_view month;
