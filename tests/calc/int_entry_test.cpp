@@ -47,7 +47,7 @@ TEST(SavingsEntry, EntryScreenShowsEveryTextFieldAndColour)
     EXPECT_EQ(entry.cursorCol, 7) << "the editing starts on the initial amount";
 }
 
-TEST(SavingsEntry, AnswersOtherThanYOrNAreAskedAgainWithoutRedrawingTheQuestion)
+TEST(SavingsEntry, AnswersOtherThanYOrNAreAskedAgainInPlace)
 {
     Session s;
     // Esc leaves the inputs at 0 and the month, asked again, takes 3 (three waits: the range
@@ -74,7 +74,7 @@ TEST(SavingsEntry, AnswersOtherThanYOrNAreAskedAgainWithoutRedrawingTheQuestion)
     EXPECT_TRUE(s.printer.bytes().empty()) << "N prints nothing";
 }
 
-TEST(SavingsEntry, SummaryPageShowsTheInputsAndIsEjectedBeforeTheProjection)
+TEST(SavingsEntry, SummaryPageShowsTheInputsAndIsEjectedFirst)
 {
     Session s;
     // The amount fills its field and the years and the year fill theirs: they are left
