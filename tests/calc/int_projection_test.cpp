@@ -239,7 +239,7 @@ struct ProjectionRun {
     }
 };
 
-TEST(SavingsProjection, OneYearFromJanuaryMakesElevenDepositsAndEndsOnAJanuaryPage)
+TEST(SavingsProjection, OneYearFromJanuaryMakesElevenDeposits)
 {
     // clang-format off
     ProjectionRun r("1000\r" "100\r" "\r" "6\r" "1\r" "1\r" "2000", "NY", " ");
@@ -265,7 +265,7 @@ TEST(SavingsProjection, OneYearFromJanuaryMakesElevenDepositsAndEndsOnAJanuaryPa
     EXPECT_TRUE(attributesAre(r.closing, 22, 63, 17, 7));
 }
 
-TEST(SavingsProjection, AStartInMayShowsMayToDecemberOnScreenAndOnPaper)
+TEST(SavingsProjection, AStartInMayShowsMayToDecember)
 {
     // clang-format off
     ProjectionRun r("1000\r" "100\r" "\r" "6\r" "1\r" "5\r" "2000", "YY", " ");
@@ -289,7 +289,7 @@ TEST(SavingsProjection, AStartInMayShowsMayToDecemberOnScreenAndOnPaper)
     expectTotals(r.closing, 1000, 1100, p.amount);
 }
 
-TEST(SavingsProjection, ADecemberStartShowsDecemberAloneThenComputesTwelveMonths)
+TEST(SavingsProjection, ADecemberStartShowsDecemberAloneFirst)
 {
     // clang-format off
     ProjectionRun r("1000\r" "100\r" "5\r" "6\r" "1\r" "12" "2000", "YY");
@@ -382,7 +382,7 @@ TEST(SavingsProjection, ZeroYearsFromMonth13AreRefusedAtTheMonth)
     expectTotals(r.closing, 1000, 0, 1000);
 }
 
-TEST(SavingsProjection, TheDepositIncreaseTakesEffectInFebruaryAfterTheYearChange)
+TEST(SavingsProjection, TheIncreaseTakesEffectInFebruary)
 {
     // Without interest every balance is the sum of the deposits made.
     // clang-format off
@@ -418,7 +418,7 @@ TEST(SavingsProjection, QAtAPauseReturnsToTheMenuWithoutTotals)
     EXPECT_EQ(s.printer.bytes().find("Initial Deposit"), std::string::npos);
 }
 
-TEST(SavingsProjection, NegativeBalancesAreShownAndOnlyAZeroBalanceIsLeftOut)
+TEST(SavingsProjection, NegativeBalancesShowOnlyZeroIsLeftOut)
 {
     // clang-format off
     ProjectionRun r("900\r" "-300\r" "\r" "\r" "1\r" "1\r" "2000", "NY", " ");
@@ -582,7 +582,7 @@ std::string afterSummary(const std::string& bytes) { return bytes.substr(bytes.f
 
 // 10,000 with 200 a month at 6 % for 8 years from January 2000, printing and pausing: every
 // page on the screen and on paper.
-TEST(SavingsLongProjection, EightYearsShowAndPrintEveryPageToTheCent)
+TEST(SavingsLongProjection, EightYearsShowAndPrintEveryPage)
 {
     ClerkProjection p{.amount = 1000000, .deposit = 20000, .rate = 6, .years = 8, .month = 1, .year = 2000};
     p.run();
@@ -604,7 +604,7 @@ TEST(SavingsLongProjection, EightYearsShowAndPrintEveryPageToTheCent)
 }
 
 // Forty years with a yearly deposit increase, printed: every page to the cent.
-TEST(SavingsLongProjection, FortyYearPrintoutMatchesEveryPageToTheCent)
+TEST(SavingsLongProjection, FortyYearPrintoutMatchesEveryPage)
 {
     ClerkProjection p{.amount = 500000,
                       .deposit = 20000,
