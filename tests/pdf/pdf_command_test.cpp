@@ -781,7 +781,7 @@ TEST_F(PdfCommand, AnotherUsersFileInAStickyFolderIsWrittenInPlace)
     EXPECT_EQ(shared, std::vector<std::string>({"out.pdf"})) << "no temporary file is left";
 }
 
-TEST_F(PdfCommand, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile)
+TEST_F(PdfCommand, AFileSizeLimitIsAWriteErrorLeavingNoTemporary)
 {
     // Enough sheets for a PDF of several hundred kilobytes, over a limit of 100 KB.
     ASSERT_EQ(run("for i in $(seq 2000); do printf 'Sheet %d\\r\\f' $i; done > in && echo old > out.pdf").status, 0);
@@ -926,7 +926,7 @@ const UndrawnCase Undrawn[] = {
      "kestora: 20,971,440 characters in in lie right of column 80 and were not drawn\n", nullptr},
 };
 
-TEST_F(PdfCommand, BytesThePrinterDoesNotPrintAreCountedAndTheRestConverted)
+TEST_F(PdfCommand, UnprintedBytesAreCountedAndTheRestConverted)
 {
     for (const UndrawnCase& c : Undrawn) {
         ASSERT_EQ(run(std::string("{ ") + c.make + "; } > in").status, 0) << c.make;
