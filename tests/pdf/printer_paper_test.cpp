@@ -205,7 +205,7 @@ const LayoutCase Layouts[] = {
     {"tabloid", 1.0f},         {"a5", (148 / 25.4f - 0.5f) / 8.0f},
 };
 
-TEST(FormLayout, StandsCentredInsideAQuarterInchAtTenByTenSixOrScaledDownEvenly)
+TEST(FormLayout, CentredInAQuarterInchAtTenByTenSixOrScaledDown)
 {
     for (const LayoutCase& c : Layouts) {
         const PaperSize paper = *paperNamed(c.paper);
