@@ -45,7 +45,7 @@ TEST_F(ConsoleTest, ColorSpecsGiveStandardAndEnhancedAttributes)
     EXPECT_EQ(console.enhancedAttr(), 112);
 }
 
-TEST_F(ConsoleTest, OverlappingDoubleBoxesKeepTheSecondBoxCornersOnTheSharedRow)
+TEST_F(ConsoleTest, OverlappingBoxesKeepSecondCornersOnSharedRow)
 {
     console.drawBox(1, 0, 4, 79, BoxStyle::Double);
     console.drawBox(4, 0, 23, 79, BoxStyle::Double);
@@ -71,7 +71,7 @@ TEST_F(ConsoleTest, FlatBoxesAreLines)
     EXPECT_EQ(screen().at(4, 20).ch, ' ');
 }
 
-TEST_F(ConsoleTest, EraseBoxBlanksTheRectangleAndLeavesTheCursorAtItsCorner)
+TEST_F(ConsoleTest, EraseBoxBlanksItAndLeavesTheCursorAtItsCorner)
 {
     console.writeText("XXXXXXXXXX");
     console.setColor("B+");
@@ -238,7 +238,7 @@ TEST_F(ConsoleTest, EraseBlanksExactlyTheCellsFromTheCursorOn)
     }
 }
 
-TEST_F(ConsoleTest, ClearScreenBlanksEveryCellInTheCurrentColourAndHomesTheCursor)
+TEST_F(ConsoleTest, ClearScreenBlanksInTheCurrentColourAndHomes)
 {
     console.setScrollSuppressed(true);
     console.placeCursor(0, 0);
@@ -299,7 +299,7 @@ TEST_F(ConsoleTest, CtrlPTogglesPrinterEchoOfTheKeyPrompt)
     }
 }
 
-TEST_F(ConsoleTest, KeyPromptEchoesPrintableKeysBackspaceAndFunctionKeys)
+TEST_F(ConsoleTest, KeyPromptEchoesPrintablesBackspaceAndFKeys)
 {
     struct Row {
         KeyCode key;
@@ -333,7 +333,7 @@ TEST_F(ConsoleTest, KeyPromptOnTheLastRowScrollsTheScreen)
     EXPECT_EQ(cellsAt(screen(), 24, 0, 5), "Press");
 }
 
-TEST_F(ConsoleTest, EmptyFunctionKeyMacrosDeliverNothingAndFilledOnesTheirText)
+TEST_F(ConsoleTest, FunctionKeyMacrosDeliverTheirTextIfAny)
 {
     terminal.keys({KeyCode::F3, KeyCode::F2, KeyCode{'z'}});
     EXPECT_EQ(console.readEditorKey(), KeyCode::None);
