@@ -6,7 +6,7 @@
 namespace kestora {
 namespace {
 
-TEST(ExitLine, PrinterErrorsSayWhatThePrinterReportedOtherErrorsTheirDetail)
+TEST(ExitLine, PrinterErrorsSayWhatItReportedOthersTheirDetail)
 {
     struct Case {
         int number;
