@@ -197,7 +197,7 @@ const MenuCase MenuCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Mouse, MenuClicks, ::testing::ValuesIn(MenuCases));
 
-TEST(MenuClicks, AChoiceOutOfRangeIsTypedAsItsDigitIsAndBringsTheRangeMessage)
+TEST(MenuClicks, AChoiceOutOfRangeIsTypedAndGivesTheRangeMessage)
 {
     const MenuRun clicked = menu({clickAt(14, 30), KeyCode::Space, clickAt(10, 30)});
     const MenuRun typed = menu({charKey('9'), KeyCode::Space, charKey('2')});
