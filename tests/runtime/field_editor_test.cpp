@@ -157,7 +157,7 @@ TEST_F(FieldEditorTest, TypedNumbersAreRebuiltThroughTheirTemplate)
     }
 }
 
-TEST_F(FieldEditorTest, ANumberFieldStartsWithTheCursorOnItsFirstDataPosition)
+TEST_F(FieldEditorTest, ANumberFieldStartsOnItsFirstDataPosition)
 {
     editOne(number(0, 5, 3), "9,999,999.99", {});
     EXPECT_EQ(status, ExitAfterError) << "the script ends at the first wait";
@@ -167,7 +167,7 @@ TEST_F(FieldEditorTest, ANumberFieldStartsWithTheCursorOnItsFirstDataPosition)
     EXPECT_EQ(wait(0).cursorCol, 15);
 }
 
-TEST_F(FieldEditorTest, ANumberLeftWithoutTypingKeepsItsValueAndWidthAndIsNotRangeChecked)
+TEST_F(FieldEditorTest, AnUntypedNumberKeepsValueAndWidthUnchecked)
 {
     script({KeyCode::Enter});
     edit(
@@ -345,7 +345,7 @@ TEST_F(MenuFieldTest, TheRangeMessageDiscardsKeysTypedAhead)
     EXPECT_EQ(x().num(), 4) << "the 3s typed ahead were dropped by the message";
 }
 
-TEST_F(FieldEditorTest, TheRangeMessageShowsTheBoundsInTheFieldsDecimals)
+TEST_F(FieldEditorTest, RangeMessageShowsBoundsInTheFieldsDecimals)
 {
     script({charKey('9'), KeyCode::Enter, KeyCode::Space, KeyCode::Esc});
     edit(
@@ -523,7 +523,7 @@ TEST_F(FieldEditorTest, LeavingBackwardsEntersThePreviousField)
     }
 }
 
-TEST_F(FieldEditorTest, AFailedCheckKeepsTheFieldWhicheverWayItIsLeft)
+TEST_F(FieldEditorTest, AFailedCheckKeepsTheFieldHoweverItIsLeft)
 {
     script({KeyCode::Enter, charKey('8'), KeyCode::Space, KeyCode::Up, KeyCode::Space, KeyCode::Home, KeyCode::Space,
             charKey('2')});
@@ -725,7 +725,7 @@ TEST_F(FieldEditorTest, AnEditedTextIsStoredWithItsLiteralsAndTail)
     EXPECT_EQ(x().chars(), "za-cdTAIL");
 }
 
-TEST_F(FieldEditorTest, NumbersAfterDeletionAreStoredAsTheirTextReads)
+TEST_F(FieldEditorTest, NumbersAfterDeletionAreStoredAsTheyRead)
 {
     editOne(number(1500, 7, 2), "9,999,999.99", {KeyCode::End, KeyCode::Right, KeyCode::Del, KeyCode::PgDn});
     EXPECT_EQ(status, ExitNormal);
@@ -813,7 +813,7 @@ TEST_F(FieldEditorTest, AFieldPastColumn79ContinuesOnTheNextRow)
     EXPECT_EQ(x().num(), 15000);
 }
 
-TEST_F(FieldEditorTest, HighlightedFieldsAreEditedInTheEnhancedColour)
+TEST_F(FieldEditorTest, HighlightedFieldsAreEditedEnhanced)
 {
     editOne(number(0, 5, 3), "999", typed("1", {KeyCode::Enter}), [](Runtime& r) { r.setFlag(FIELD_HIGHLIGHT, true); });
     EXPECT_EQ(status, ExitNormal);
@@ -822,7 +822,7 @@ TEST_F(FieldEditorTest, HighlightedFieldsAreEditedInTheEnhancedColour)
     EXPECT_EQ(rt.console().currentAttr(), StandardStartAttr);
 }
 
-TEST_F(FieldEditorTest, EndingResetsTheColourAndRestsTheCursorAboveTheLastRow)
+TEST_F(FieldEditorTest, EndingResetsColourAndCursorAboveLastRow)
 {
     editOne(number(0, 5, 3), "999", {KeyCode::Enter}, [](Runtime& r) { r.setFlag(FIELD_HIGHLIGHT, true); });
     EXPECT_EQ(after.cursorRow, 23);
@@ -830,7 +830,7 @@ TEST_F(FieldEditorTest, EndingResetsTheColourAndRestsTheCursorAboveTheLastRow)
     EXPECT_TRUE(rt.fields().empty());
 }
 
-TEST_F(FieldEditorTest, WithoutPendingFieldsOnlyTheColourAndCursorAreReset)
+TEST_F(FieldEditorTest, WithoutFieldsOnlyColourAndCursorAreReset)
 {
     bool enhancedBefore = false;
     status = runAsMain(rt, [&](Runtime& r) {
@@ -912,7 +912,7 @@ const KeyCode EndingKeys[] = {
     KeyCode::CtrlCaret, KeyCode::CtrlUnderscore, KeyCode::Esc,     KeyCode::CtrlQ,
 };
 
-TEST(FieldEditorFuzz, RandomKeysStayInTheirFieldsAndEnterAlwaysEnds)
+TEST(FieldEditorFuzz, RandomKeysStayInTheirFieldsAndEnterEnds)
 {
     std::mt19937 random(19880401);
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
