@@ -19,7 +19,7 @@ std::array<int, Literals> things{};
 
 const char* literal(std::size_t i) { return Texts + 2 * i; }
 
-TEST(LiteralCache, APushedOutLiteralIsNotFoundAndTheLastKeptIsFound)
+TEST(LiteralCache, APushedOutLiteralIsNotFoundTheLastKeptIs)
 {
     LiteralCache<int, 2> cache;  // four sets of two, for 64 literals
     for (int round = 0; round < 3; ++round) {
