@@ -48,7 +48,7 @@ void Outer(Runtime& rt)
 
 constexpr ModuleInfo CalledModules[] = {{"INNER", Inner}, {"OUTER", Outer}};
 
-TEST_F(ModulesTest, CalledModulesShareTheCallersVariablesAndReleaseTheirOwn)
+TEST_F(ModulesTest, CalledModulesShareVariablesAndReleaseTheirOwn)
 {
     Value seenByMain;
     bool innerGone = false;
@@ -71,7 +71,7 @@ TEST_F(ModulesTest, CalledModulesShareTheCallersVariablesAndReleaseTheirOwn)
     EXPECT_EQ(seenByMain.chars(), "changed by inner") << "stores go to the caller's variable";
 }
 
-TEST_F(ModulesTest, ModuleNamesAreFoundInAnyLetterCaseWithoutADirectoryPart)
+TEST_F(ModulesTest, NamesAreFoundInAnyCaseWithoutADirectory)
 {
     int calls = 0;
     static int* counter;
@@ -107,7 +107,7 @@ constexpr ModuleInfo LibraryProcedures[] = {{"SHOW", LibraryShow}};
 constexpr ModuleInfo OtherProcedures[] = {{"ELSE", TableShow}};
 constexpr ProcedureLibrary Libraries[] = {{"LIB", LibraryProcedures}, {"OTHER", OtherProcedures}};
 
-TEST_F(ModulesTest, OneCallFindsWhatTheActiveLibraryAndTheProgramHoldEachTime)
+TEST_F(ModulesTest, OneCallFindsWhatLibraryAndProgramHoldEachTime)
 {
     constexpr ModuleInfo Thrice[] = {{"KST", ShowThrice}, {"SHOW", TableShow}};
     constexpr ModuleInfo Once[] = {{"KST", CallShow}, {"SHOW", TableShow}};
@@ -228,7 +228,7 @@ const std::vector<std::string> UnknownModuleReport = {
     "                    ...Type any key",
 };
 
-TEST_F(ModulesTest, UnknownModuleShowsTheErrorReportWithoutMessageFile)
+TEST_F(ModulesTest, UnknownModuleShowsTheReportWithoutMessageFile)
 {
     InTempDir here;
     terminal.type("x");
