@@ -35,7 +35,7 @@ struct PositionedStatementTest : ::testing::Test {
     std::vector<std::string> fieldTexts;
 };
 
-TEST_F(PositionedStatementTest, NumericFieldsShowThroughTheirTemplateBetweenTheMarks)
+TEST_F(PositionedStatementTest, NumbersShowThroughTheirTemplate)
 {
     struct Row {
         double value;
@@ -69,7 +69,7 @@ TEST_F(PositionedStatementTest, MenuFieldPutsItsMarksAroundTheDigit)
     EXPECT_EQ(field.width, 1);
 }
 
-TEST_F(PositionedStatementTest, AFieldAfterShownTextLeavesOneColumnUntouched)
+TEST_F(PositionedStatementTest, AFieldAfterTextLeavesOneColumnAlone)
 {
     const ScreenModel& screen = drawn([](Runtime& r) {
         r.say(24, 0, std::string(80, '#').c_str());
@@ -80,7 +80,7 @@ TEST_F(PositionedStatementTest, AFieldAfterShownTextLeavesOneColumnUntouched)
     EXPECT_EQ(cellsAt(screen, 24, 36, 5), "#[ ]#");
 }
 
-TEST_F(PositionedStatementTest, CharacterFieldsKeepTheTailTheirTemplateDoesNotShow)
+TEST_F(PositionedStatementTest, CharacterFieldsKeepTheirHiddenTail)
 {
     const ScreenModel& screen = drawn([](Runtime& r) {
         r.store("m_name", "ABCDEF");
@@ -135,7 +135,7 @@ TEST_F(PositionedStatementTest, TextEndingInTheLastCellDoesNotScroll)
     EXPECT_EQ(cellsAt(screen, 24, 76, 4), "ENDS");
 }
 
-TEST_F(PositionedStatementTest, OnThePrinterTheShowPartPrintsAndTheFieldPartIsIgnored)
+TEST_F(PositionedStatementTest, OnThePrinterOnlyTheShowPartPrints)
 {
     drawn([](Runtime& r) {
         r.store("w_wait", " ");
