@@ -73,7 +73,7 @@ protected:
 
 TEST_F(PrinterDeviceTest, DefaultPathIsLpt1) { EXPECT_EQ(FilePrinterDevice().path(), "LPT1"); }
 
-TEST_F(PrinterDeviceTest, PathThatCanBeNeitherOpenedNorCreatedIsError22)
+TEST_F(PrinterDeviceTest, AnUnopenableUncreatablePathIsError22)
 {
     FilePrinterDevice device(path("missing/LPT1"));
     expectError(error::PrinterOpen, [&] { device.open(); });
@@ -93,7 +93,7 @@ TEST_F(PrinterDeviceTest, DirectoryIsNotAPrinter)
                                     "\": Is a directory (set KESTORA_PRINTER to a writable path)");
 }
 
-TEST_F(PrinterDeviceTest, ARelativePathIsNamedFromTheRootInTheFailure)
+TEST_F(PrinterDeviceTest, ARelativePathIsNamedFromTheRoot)
 {
     const fs::path before = fs::current_path();
     fs::current_path(dir_);
@@ -104,7 +104,7 @@ TEST_F(PrinterDeviceTest, ARelativePathIsNamedFromTheRootInTheFailure)
                                     "\": No such file or directory (set KESTORA_PRINTER to a writable path)");
 }
 
-TEST_F(PrinterDeviceTest, MissingFileIsMadeByTheFirstByteAndReceivesBytesInOrder)
+TEST_F(PrinterDeviceTest, AMissingFileIsMadeByTheFirstByte)
 {
     const std::string file = path("LPT1");
     FilePrinterDevice device(file);
@@ -125,7 +125,7 @@ TEST_F(PrinterDeviceTest, MissingFileIsMadeByTheFirstByteAndReceivesBytesInOrder
 
 // Two runs printing into one new file: the one that prints second finds the file the first
 // one made, and its bytes go after those already there.
-TEST_F(PrinterDeviceTest, AFileMadeAfterTheStartIsAppendedToByTheFirstByte)
+TEST_F(PrinterDeviceTest, AFileMadeAfterTheStartIsAppendedTo)
 {
     const std::string file = path("LPT1");
     FilePrinterDevice device(file);
@@ -165,7 +165,7 @@ TEST_F(PrinterDeviceTest, PathsWhereNoFileCanBeMadeAreRefusedAtStart)
 
 // A link to a file not made yet is a printer file like any other: the first byte makes the
 // file the link names.
-TEST_F(PrinterDeviceTest, ALinkToAFileNotMadeYetMakesItsTargetAtTheFirstByte)
+TEST_F(PrinterDeviceTest, ADanglingLinkMakesItsTargetAtTheFirstByte)
 {
     ASSERT_EQ(::mkdir(path("spool").c_str(), 0755), 0);
     ASSERT_EQ(::symlink("spool/target", path("LPT1").c_str()), 0);
@@ -254,7 +254,7 @@ TEST_F(PrinterDeviceTest, DevFullRefusesTheFirstByteWithError26)
     device.close();
 }
 
-TEST_F(PrinterDeviceTest, FifoWithoutReaderCannotBeOpenedAndDoesNotHang)
+TEST_F(PrinterDeviceTest, FifoWithoutReaderFailsAndDoesNotHang)
 {
     const std::string fifo = path("LPT1");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
@@ -341,7 +341,7 @@ TEST_F(PrinterDeviceTest, EveryByteIsOneWriteOfItsOwn)
     EXPECT_EQ(contents(file).size(), 1000u);
 }
 
-TEST_F(PrinterDeviceTest, AFileOnAReadOnlyFileSystemIsError22AndKeepsItsBytes)
+TEST_F(PrinterDeviceTest, AReadOnlyFileSystemIsError22KeepingBytes)
 {
     const std::string mountPoint = path("readonly");
     ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
@@ -410,7 +410,7 @@ struct Pty {
     }
 };
 
-TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalIsRefusedAndAnotherTerminalIsNot)
+TEST_F(PrinterDeviceTest, OwnTerminalIsRefusedAnotherIsNot)
 {
     Pty own;
     Pty other;
@@ -433,7 +433,7 @@ TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalIsRefusedAndAnotherTerminalIsNot
 
 // The program's terminal put at the path of a printer file not made yet: refused at the first
 // byte, which reaches neither the terminal nor a file.
-TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalLinkedInBeforeTheFirstByteIsRefused)
+TEST_F(PrinterDeviceTest, OwnTerminalLinkedInBeforeByteOneIsRefused)
 {
     Pty own;
     if (own.name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
@@ -449,7 +449,7 @@ TEST_F(PrinterDeviceTest, TheProgramsOwnTerminalLinkedInBeforeTheFirstByteIsRefu
     EXPECT_EQ(::read(own.master, &got, 1), -1) << "the terminal got " << got;
 }
 
-TEST_F(PrinterDeviceTest, DevTtyIsRefusedWhenItIsTheProgramsOwnTerminal)
+TEST_F(PrinterDeviceTest, DevTtyIsRefusedAsTheProgramsOwnTerminal)
 {
     Pty own;
     if (own.name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
@@ -484,7 +484,7 @@ TEST_F(PrinterDeviceTest, DevTtyIsRefusedWhenItIsTheProgramsOwnTerminal)
 // Where the bytes went, as the user is told at the end: for a printer file how to make pages of
 // it, for a pipe or a device only where; the path from the root, escaped for the terminal, and
 // in the command as a shell takes it.
-TEST_F(PrinterDeviceTest, ThePrintedAccountNamesTheBytesAndWhereTheyWent)
+TEST_F(PrinterDeviceTest, TheAccountNamesTheBytesAndWhereTheyWent)
 {
     const std::string fifo = path("spool");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
