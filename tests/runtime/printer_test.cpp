@@ -41,20 +41,20 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const std::string Label39 = "Total of payments ....................:";
 
 const Case Cases[] = {
-    {"FirstOutputAtRow1Column1SendsOnePairAndOneBlank", [](Printer& p) { put(p, 1, 1, "Loan"); }, "\r\n Loan", 1, 5},
-    {"ValueLeftOfLabelEndBackspacesAndOverprints",
+    {"FirstAtRow1Column1", [](Printer& p) { put(p, 1, 1, "Loan"); }, "\r\n Loan", 1, 5},
+    {"LeftOfLabelEndOverprints",
      [](Printer& p) {
          put(p, 2, 5, Label39);
          put(p, 2, 40, "1,234.56");
      },
      "\r\n\r\n" + blanks(5) + Label39 + "\b\b\b\b1,234.56", 2, 48},
-    {"RowAboveEjectsAndCountsFromZero",
+    {"RowAboveEjectsFromZero",
      [](Printer& p) {
          put(p, 3, 0, "A");
          put(p, 1, 2, "B");
      },
      "\r\n\r\n\r\nA\r\f\r\n  B", 1, 3},
-    {"SameRowAndColumnSendsNothingBeforeText",
+    {"SamePlaceSendsNothing",
      [](Printer& p) {
          put(p, 1, 1, "AB");
          put(p, 1, 3, "CD");
@@ -73,26 +73,26 @@ const Case Cases[] = {
          p.eject(true);
      },
      "\r\n\r\nX\r\f", 0, 0},
-    {"EjectWithoutFormFeedSendsCrThenRawLf",
+    {"EjectWithoutFormFeedCrLf",
      [](Printer& p) {
          put(p, 2, 0, "X");
          p.eject(false);
      },
      "\r\n\r\nX\r\n", 0, 0},
-    {"Row1AfterEjectIsSecondLineOfNewPage",
+    {"Row1AfterEjectIsLineTwo",
      [](Printer& p) {
          put(p, 2, 0, "X");
          p.eject(false);
          put(p, 1, 0, "Y");
      },
      "\r\n\r\nX\r\n\r\nY", 1, 1},
-    {"RowAboveWithFormFeedOffEjectsWithLf",
+    {"RowAboveFormFeedOffUsesLf",
      [](Printer& p) {
          p.moveTo(2, 0, false);
          p.moveTo(0, 1, false);
      },
      "\r\n\r\n\r\n ", 0, 1},
-    {"SelectingScreenAndPrinterAgainChangesNothing",
+    {"ReselectingChangesNothing",
      [](Printer& p) {
          put(p, 2, 4, "Z");
          p.select(OutputDevice::Screen);
@@ -100,26 +100,26 @@ const Case Cases[] = {
          put(p, 2, 6, "W");
      },
      "\r\n\r\n    Z W", 2, 7},
-    {"CountedTextFollowsCrLfAndFf", [](Printer& p) { p.countedText("AB\r\nCD\nE\fF"); }, "AB\r\nCD\nE\fF", 0, 4},
+    {"CountedTextFollowsCrLfFf", [](Printer& p) { p.countedText("AB\r\nCD\nE\fF"); }, "AB\r\nCD\nE\fF", 0, 4},
     {"RawOutputIsNotCounted",
      [](Printer& p) {
          p.rawOutput('\n');
          p.rawOutput('A');
      },
      "\nA", 0, 0},
-    {"MarginBlanksFollowEveryCountedLineFeed",
+    {"MarginFollowsEveryLineFeed",
      [](Printer& p) {
          p.setMargin(3);
          put(p, 1, 2, "M");
      },
      "\r\n" + blanks(3) + blanks(2) + "M", 1, 6},
-    {"MarginIsAddedToTheColumnOfAMove",
+    {"MarginIsAddedToAMove",
      [](Printer& p) {
          p.setMargin(3);
          put(p, 0, 0, "N");
      },
      blanks(3) + "N", 0, 4},
-    {"MarginAfterEjectIsReachedWithBlanks",
+    {"MarginAfterEjectIsBlanks",
      [](Printer& p) {
          p.setMargin(2);
          put(p, 1, 0, "A");
@@ -137,7 +137,7 @@ const Case Cases[] = {
 
 class PrinterMoves : public ::testing::TestWithParam<Case> {};
 
-TEST_P(PrinterMoves, SendsExactBytesAndCounts)
+TEST_P(PrinterMoves, BytesAndCounts)
 {
     const Case& c = GetParam();
     MemoryPrinterDevice device;
