@@ -118,7 +118,7 @@ TEST(TemplatedNumber, WorkedExamplesComeOutAsDefined)
     }
 }
 
-TEST(TemplatedNumber, DecimalHalvesAndTheirNeighboursComeOutAsDefined)
+TEST(TemplatedNumber, HalvesAndTheirNeighboursComeOutAsDefined)
 {
     failures = 0;
     for (std::string_view tmpl : Templates) {
@@ -278,7 +278,7 @@ TEST(TemplatedNumber, TemplatesOfDigitRunsComeOutAsDefined)
 namespace kestora {
 namespace {
 
-TEST(TemplatedNumber, ATemplateInAReusedBufferIsLaidOutAsItReadsNow)
+TEST(TemplatedNumber, ATemplateInAReusedBufferIsReadAnew)
 {
     char buffer[] = "99,999.99";
     std::string_view tmpl(buffer, 9);
