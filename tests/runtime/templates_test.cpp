@@ -219,7 +219,7 @@ TEST(TemplatedNumber, AlwaysTheTemplatesLength)
     }
 }
 
-TEST(TemplateArithmetic, WidthAndDecimalsOfTheApplicationsTemplates)
+TEST(TemplateArithmetic, WidthAndDecimalsOfTheAppsTemplates)
 {
     struct Row {
         const char* tmpl;
