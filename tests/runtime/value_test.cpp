@@ -85,7 +85,7 @@ TEST(ValueArithmetic, RoundJudgesHalvesOnTheBinaryProduct)
 
 // The down-scale is a product with pow(10, -n) at every count of places, the common ones and
 // those up to where 10^n stops being held exactly, and just beyond.
-TEST(ValueArithmetic, RoundScalesDownByTheRoundedPowerOfTenAtEveryPlace)
+TEST(ValueArithmetic, RoundScalesDownByItsPowerOfTenAtEveryPlace)
 {
     for (int n = 0; n <= 24; ++n) {
         for (double x : {2.675, 1234.56789, 0.000123456789, 98765.4321}) {
@@ -349,7 +349,7 @@ TEST(ValueCounts, CountsPastOneByteStopAt255)
 // rounds it to the cent, so every period adds 3 decimals and 6 characters of width. Expected
 // balances are integer cents, each product rounded half up; the start is chosen so that no
 // product lands on a half, where the binary and the decimal judgement could differ.
-TEST(ValueCounts, ChainOfProductsAndRoundsShowsItsTrueFiguresPastTheByte)
+TEST(ValueCounts, ProductsAndRoundsShowTrueFiguresPastTheByte)
 {
     const Value growth = number(1.01, 5, 3);
     Value balance = number(2500, 7, 2);
