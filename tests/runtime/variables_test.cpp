@@ -26,7 +26,7 @@ void expectNumber(const Value& v, double x, int width, int decimals)
     EXPECT_EQ(v.decimals(), decimals);
 }
 
-TEST_F(VariablesTest, AReleasedVariableIsGoneThroughTheNameThatFoundItBefore)
+TEST_F(VariablesTest, AReleasedVariableIsGoneByItsOldName)
 {
     store.store("m_kept", Value::number(1, 10, 0), 0);
     store.store("m_gone", Value::number(2, 10, 0), 1);
@@ -64,7 +64,7 @@ TEST_F(VariablesTest, ANameInAReusedBufferIsLookedUpByItsCharacters)
     expectNumber(store.fetch("m_one"), 1, 10, 0);
 }
 
-TEST_F(VariablesTest, NamesDifferingInCaseOrCutAtTenCharactersReachOneVariable)
+TEST_F(VariablesTest, NamesDifferingInCaseOrPastTenAreOneVariable)
 {
     store.store("m_paytotal", Value::number(7, 10, 0), 0);
     for (std::string_view name : {"M_PAYTOTAL", "m_PayTotal", "m_paytotalXYZ", "m_paytotal extra",
@@ -74,7 +74,7 @@ TEST_F(VariablesTest, NamesDifferingInCaseOrCutAtTenCharactersReachOneVariable)
     }
 }
 
-TEST_F(VariablesTest, ALiteralFindsItsVariableAfterCompactionMovedItsValue)
+TEST_F(VariablesTest, ALiteralFindsItsVariableAfterCompaction)
 {
     store.store("m_a", Value::number(1, 10, 0), 1);
     store.store("m_b", Value::text("x"), 1);
@@ -117,7 +117,7 @@ void roundOfNames(VariableStore& store, std::integer_sequence<int, I...>)
     EXPECT_EQ(found, 0) << "from " << From;
 }
 
-TEST_F(VariablesTest, LiteralsBeyondTheOnesKeptResolvedAreFoundByName)
+TEST_F(VariablesTest, LiteralsNotKeptResolvedAreFoundByName)
 {
     // Three rounds of 200 names, more than the store keeps resolved: the later ones are
     // looked up by name, and the released ones of the first round stay gone.
@@ -131,7 +131,7 @@ TEST_F(VariablesTest, LiteralsBeyondTheOnesKeptResolvedAreFoundByName)
     expectNumber(store.fetch("v123"), -1, 10, 0);
 }
 
-TEST_F(VariablesTest, AVariableStoredFromAFetchedValueKeepsItWhateverIsStoredNext)
+TEST_F(VariablesTest, AFetchedValueStoredKeepsItWhateverIsStoredNext)
 {
     store.store("m_n", Value::number(2.5, 7, 2), 1);
     store.store("m_t", Value::text("LOAN"), 1);
@@ -150,7 +150,7 @@ TEST_F(VariablesTest, AVariableStoredFromAFetchedValueKeepsItWhateverIsStoredNex
     EXPECT_EQ(store.fetch("m_copy").num(), 0);
 }
 
-TEST_F(VariablesTest, AVariableGivenAnotherKindIsFetchedAsItsLatestValue)
+TEST_F(VariablesTest, AVariableGivenAnotherKindIsFetchedAsItsLatest)
 {
     // Each kind in turn, a number both before and after the others, and numbers of other
     // metadata in the same place.
