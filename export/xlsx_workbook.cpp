@@ -13,6 +13,7 @@
 #include <cstring>
 #include <span>
 
+#include "export/xlsxwriter_library.h"
 #include "output/temporary_file.h"
 
 namespace kestora {
@@ -107,6 +108,8 @@ void XlsxWorkbook::check(int error)
 bool XlsxWorkbook::open()
 {
     if (book_ != nullptr) return true;
+    if (failed()) return false;
+    error_ = xlsxwriter_library::load();
     if (failed()) return false;
     const char* temporaries = std::getenv("TMPDIR");
     path_ = std::string(temporaries != nullptr && *temporaries != '\0' ? temporaries : "/tmp") +

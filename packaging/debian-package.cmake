@@ -23,6 +23,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "or a spooler's pipe, and kestora --pdf turns the printed pages into a PDF.")
 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# --xlsx maps libxlsxwriter by its soname only when it writes a workbook, so the program names
+# no such library for dpkg-shlibdeps to find: its package is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libxlsxwriter4)
 
 # For debian-files.cmake, which CPack runs on the files it is about to pack.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-files.cmake)
