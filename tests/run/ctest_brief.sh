@@ -64,7 +64,9 @@ while IFS= read -r line; do
   fi
   [ "$block" = list ] && [[ $line == $'\t'* || $line == ' '* ]] && continue
   short "$line"
-done < <(ctest -j "$jobs" "$@" 2>&1; echo "ctest status $?")
+# ctest holds its output back in blocks when it goes to a pipe; line by line, the progress is
+# told as it happens.
+done < <(stdbuf -oL ctest -j "$jobs" "$@" 2>&1; echo "ctest status $?")
 
 # The output of each failed or skipped test, from ctest's log of this run.
 if [ $((failed + skipped)) -gt 0 ] && [ -f Testing/Temporary/LastTest.log ]; then

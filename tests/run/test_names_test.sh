@@ -3,8 +3,13 @@
 #
 #   bash test_names_test.sh BUILD-FOLDER
 set -u
-cd "$1" || exit 1
-names=$(ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+# ctest -N in the build folder would write its Testing/Temporary/LastTest.log over the log of
+# the run this check is part of, so it reads a copy of the folder's test list (which names the
+# generated lists it includes by their full paths) in a scratch folder.
+S=$(mktemp -d /tmp/kst-names.XXXXXX)
+trap 'rm -rf "$S"' EXIT
+cp "$1/CTestTestfile.cmake" "$S/" || exit 1
+names=$(cd "$S" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
 [ -n "$names" ] || { echo "FAIL ctest -N names no test"; exit 1; }
 long=$(awk 'length > 60 { print length ": " $0 }' <<<"$names")
 if [ -n "$long" ]; then
