@@ -102,7 +102,10 @@ lxw_worksheet* workbook_add_worksheet(lxw_workbook* workbook, const char* name)
     return mapped<&workbook_add_worksheet>(workbook, name);
 }
 
-lxw_chart* workbook_add_chart(lxw_workbook* workbook, uint8_t type) { return mapped<&workbook_add_chart>(workbook, type); }
+lxw_chart* workbook_add_chart(lxw_workbook* workbook, uint8_t type)
+{
+    return mapped<&workbook_add_chart>(workbook, type);
+}
 
 void format_set_num_format(lxw_format* format, const char* numberFormat)
 {
