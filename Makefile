@@ -108,13 +108,15 @@ clean:
 # folder of its own: build-asan, or BUILD when it is given on the command line. Test programs
 # that cannot run under the sanitizers are not built there (see the end of CMakeLists.txt).
 SANITIZE_BUILD := $(if $(filter command line,$(origin BUILD)),$(BUILD),build-asan)
-SANITIZE_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1 \
+# The brief output runs ctest under stdbuf, which preloads its own small library into every test:
+# AddressSanitizer is told not to refuse a run whose first library is not its own.
+SANITIZE_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1:verify_asan_link_order=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The checks in a real terminal (tmux.*) and of the temporary file's removal by every ending
 # signal (TemporaryFile.*) test the program's own handling of fatal signals, so
 # AddressSanitizer leaves those signals to it.
 SIGNAL_TESTS := ^(tmux[.]|TemporaryFile[.])
-SANITIZE_SIGNAL_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0 \
+SANITIZE_SIGNAL_OPTIONS := ASAN_OPTIONS=detect_stack_use_after_return=1:verify_asan_link_order=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-sanitize: deps-test

@@ -189,8 +189,9 @@ TEST_F(PrinterProcesses, AScheduleIsOneWritePerByteAndNoSeek)
     const std::string trace = path("trace");
     // -y names each descriptor's file, so that only the calls on the printer file count: a
     // sanitizer build makes write calls of its own to probe memory. Its leak checker cannot run
-    // under a tracer, so it is off here.
-    ASSERT_EQ(waitFor(spawn({"strace", "-qq", "-y", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+    // under a tracer, so it is off here; and the library that the brief test output preloads
+    // (stdbuf's) is let come before the sanitizer's, as the other sanitized tests let it.
+    ASSERT_EQ(waitFor(spawn({"strace", "-qq", "-y", "-E", "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0", "-e",
                              "trace=write,writev,pwrite64,pwritev,lseek", "-o", trace, PrintRun, file, "schedule"})),
               0);
     const std::size_t printed = contents(file).size();
