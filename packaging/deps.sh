@@ -56,7 +56,7 @@ fi
 
 # Without Debian's tools the packages cannot be checked by name: say what the build needs.
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
-  needs="a C++20 compiler (GCC 12 or Clang 14), CMake 3.25 or later, ncursesw, libpaper and zlib"
+  needs="a C++20 compiler (GCC 12 or Clang 14), CMake 3.25 or later, ncursesw, libpaper, zlib and libxlsxwriter's header"
   for kind in "$@"; do
     if [ "$kind" = test ]; then needs+="; for the tests GoogleTest, GoogleMock, Google Benchmark, tmux, GNU screen, python3 with pyte, strace, groff, paperconf, poppler's pdfinfo and pdftotext"; fi
   done
