@@ -57,36 +57,26 @@ def grows_and_gives_back(program, work):
     return problems
 
 
-def signal_gives_back(program, work, number):
+def signal_gives_back(program, work, number, stopped=False):
+    """The signal `number` ends the program after it grew the terminal: the earlier size is asked
+    for again; with `stopped`, after a stop and a continue first. (The test's process group has
+    no shell, so the stop itself does not hold the program; its handler gives the terminal back
+    and takes it again all the same.)"""
     terminal = Terminal(program, work, answers=True, grows=True)
     problems = [] if terminal.until(b"V A R N O K") else ["never showed the title"]
     terminal.pump(0.1)
+    if stopped:
+        os.kill(terminal.pid, signal.SIGTSTP)
+        terminal.pump(0.2)
+        os.kill(terminal.pid, signal.SIGCONT)
+        terminal.pump(0.2)
     os.kill(terminal.pid, number)
     status = terminal.end()
     if status != -number:
         problems.append(f"exit status {status}, not the signal {number}")
     if SIZE_BACK not in terminal.output[terminal.output.find(GROW) + len(GROW):]:
-        problems.append("the earlier size was not asked for when the signal ended the program")
-    return problems
-
-
-def stop_keeps_size_back(program, work, number):
-    """A stop and a continue before the end: the earlier size is still asked for at the end.
-    (The test's process group has no shell, so the stop itself does not hold the program; its
-    handler gives the terminal back and takes it again all the same.)"""
-    terminal = Terminal(program, work, answers=True, grows=True)
-    problems = [] if terminal.until(b"V A R N O K") else ["never showed the title"]
-    terminal.pump(0.1)
-    os.kill(terminal.pid, signal.SIGTSTP)
-    terminal.pump(0.2)
-    os.kill(terminal.pid, signal.SIGCONT)
-    terminal.pump(0.2)
-    os.kill(terminal.pid, number)
-    status = terminal.end()
-    if status != -number:
-        problems.append(f"exit status {status}, not the signal {number}")
-    if SIZE_BACK not in terminal.output[terminal.output.find(GROW) + len(GROW):]:
-        problems.append("the earlier size was not asked for at the end after a stop")
+        after = " after a stop" if stopped else ""
+        problems.append(f"the earlier size was not asked for when the signal ended the program{after}")
     return problems
 
 
@@ -212,8 +202,8 @@ CASES = [
     ("SIGTERM after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGTERM)),
     ("SIGHUP after growing asks for 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGHUP)),
     ("after growing, the error report's end asks for 80x24 again", error_report_gives_back),
-    ("a stop and a continue, then SIGTERM: 80x24 again", lambda p, w: stop_keeps_size_back(p, w, signal.SIGTERM)),
-    ("a stop and a continue, then SIGHUP: 80x24 again", lambda p, w: stop_keeps_size_back(p, w, signal.SIGHUP)),
+    ("a stop and a continue, then SIGTERM: 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGTERM, True)),
+    ("a stop and a continue, then SIGHUP: 80x24 again", lambda p, w: signal_gives_back(p, w, signal.SIGHUP, True)),
     ("resized by the user, the farewell keeps the size", lambda p, w: user_size_kept(p, w, None)),
     ("resized by the user, SIGTERM keeps the size", lambda p, w: user_size_kept(p, w, signal.SIGTERM)),
     ("an answer after the size message still grows it", late_answer_grows),
